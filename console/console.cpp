@@ -1,0 +1,47 @@
+#include "console.h"
+
+#include "console_core.h"
+#include "errors.h"
+
+namespace console {
+
+namespace {
+Console& c() { return Console::active(); }
+}  // namespace
+
+void set_screen_mode(int mode) { c().set_screen_mode(mode); }
+void clear_screen() { c().clear_screen(); }
+void set_colours(int foreground, int background) { c().set_colours(foreground, background); }
+void move_cursor(int row, int column) { c().move_cursor(row, column); }
+void print_text(std::string_view text) { c().print_text(text); }
+void new_line() { c().new_line(); }
+void print_spaces(int count) { c().print_spaces(count); }
+
+std::string poll_key() { return c().poll_key(); }
+void on_key_event(int key, KeyHandler handler) { c().on_key_event(key, std::move(handler)); }
+void key_events_on(int key) { c().key_events_on(key); }
+void key_events_off(int key) { c().key_events_off(key); }
+std::string input_line(std::string_view prompt, bool question_mark) {
+  return c().input_line(prompt, question_mark);
+}
+
+void seed_random(float seed) { c().seed_random(seed); }
+double random_unit() { return c().random_unit(); }
+float timer_seconds() { return c().timer_seconds(); }
+
+void draw_line(int x1, int y1, int x2, int y2, std::optional<int> colour) {
+  c().draw_line(x1, y1, x2, y2, colour);
+}
+void draw_line_to(int x2, int y2, std::optional<int> colour) { c().draw_line_to(x2, y2, colour); }
+void draw_box(int x1, int y1, int x2, int y2, std::optional<int> colour) {
+  c().draw_box(x1, y1, x2, y2, colour);
+}
+void fill_box(int x1, int y1, int x2, int y2, std::optional<int> colour) {
+  c().fill_box(x1, y1, x2, y2, colour);
+}
+void set_pixel(int x, int y, std::optional<int> colour) { c().set_pixel(x, y, colour); }
+Point last_point() { return c().last_point(); }
+
+void end_program() { throw ProgramEnded(); }
+
+}  // namespace console

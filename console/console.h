@@ -1,0 +1,47 @@
+// The console operations as the programs call them, on the console of the
+// running program.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cp866.h"
+#include "keyboard.h"
+#include "screen.h"
+
+namespace console {
+
+// Screen and text.
+void set_screen_mode(int mode);
+void clear_screen();
+void set_colours(int foreground, int background);
+void move_cursor(int row, int column);
+void print_text(std::string_view text);
+void new_line();
+void print_spaces(int count);
+
+// Keyboard.
+std::string poll_key();
+void on_key_event(int key, KeyHandler handler);
+void key_events_on(int key);
+void key_events_off(int key);
+std::string input_line(std::string_view prompt, bool question_mark);
+
+// Random numbers and the clock.
+void seed_random(float seed);
+double random_unit();
+float timer_seconds();
+
+// Lines and boxes; a colour left out is the foreground colour.
+void draw_line(int x1, int y1, int x2, int y2, std::optional<int> colour = {});
+void draw_line_to(int x2, int y2, std::optional<int> colour = {});
+void draw_box(int x1, int y1, int x2, int y2, std::optional<int> colour = {});
+void fill_box(int x1, int y1, int x2, int y2, std::optional<int> colour = {});
+void set_pixel(int x, int y, std::optional<int> colour = {});
+Point last_point();
+
+// Ends the program normally from anywhere in its flow.
+[[noreturn]] void end_program();
+
+}  // namespace console

@@ -1,0 +1,89 @@
+// The console of one program: its screen, keys, random numbers and clock,
+// over a host. The programs reach it through the free functions of
+// console.h; tests build one of their own.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/host.h"
+#include "keyboard.h"
+#include "screen.h"
+
+namespace console {
+
+class Console {
+ public:
+  explicit Console(host::Host& host);
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  // Screen and text.
+  void set_screen_mode(int mode);
+  void clear_screen();
+  void set_colours(int foreground, int background);
+  void move_cursor(int row, int column);
+  void print_text(std::string_view text);
+  void new_line();
+  void print_spaces(int count);
+
+  // Keyboard.
+  std::string poll_key();
+  void on_key_event(int key, KeyHandler handler);
+  void key_events_on(int key);
+  void key_events_off(int key);
+  std::string input_line(std::string_view prompt, bool question_mark);
+
+  // Random numbers and the clock.
+  void seed_random(float seed);
+  double random_unit();
+  float timer_seconds();
+
+  // Lines and boxes; no colour means the foreground colour.
+  void draw_line(int x1, int y1, int x2, int y2, std::optional<int> colour = {});
+  void draw_line_to(int x2, int y2, std::optional<int> colour = {});
+  void draw_box(int x1, int y1, int x2, int y2, std::optional<int> colour = {});
+  void fill_box(int x1, int y1, int x2, int y2, std::optional<int> colour = {});
+  void set_pixel(int x, int y, std::optional<int> colour = {});
+  Point last_point() const { return screen_.last_point; }
+
+  // The normal end of the program: palette and display given back.
+  void finish();
+
+  // How many operations the program has called: locates a failing step.
+  long operations() const { return operations_; }
+  const Screen& screen() const { return screen_; }
+  host::Host& host() { return host_; }
+
+  // The console the free functions of console.h act on.
+  static Console& active();
+  class Activation {
+   public:
+    explicit Activation(Console& console);
+    ~Activation();
+    Activation(const Activation&) = delete;
+    Activation& operator=(const Activation&) = delete;
+
+   private:
+    Console* previous_;
+  };
+
+ private:
+  void checkpoint();
+  void take_host_keys();
+  KeyPress wait_for_key();
+  void show();
+  int colour_or_foreground(std::optional<int> colour) const;
+  void erase_last_cell();
+
+  host::Host& host_;
+  Screen screen_;
+  Keyboard keyboard_;
+  std::uint32_t random_state_ = 0;
+  long operations_ = 0;
+  long last_empty_poll_ = -2;  // operation number of the last empty poll_key
+};
+
+}  // namespace console

@@ -1,0 +1,106 @@
+// The virtual clock only moves while the program waits: then the script
+// takes its turn, handing over keys, taking shots, or letting time pass
+// up to the program's own deadline.
+#include "headless_host.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "png_writer.h"
+
+namespace console::host {
+
+HeadlessHost::HeadlessHost(std::vector<Command> script, Time start_time_of_day,
+                           std::filesystem::path base_directory)
+    : script_(std::move(script)),
+      start_time_of_day_(start_time_of_day),
+      base_directory_(std::move(base_directory)) {}
+
+void HeadlessHost::present(const Frame& frame) {
+  width_ = frame.width;
+  height_ = frame.height;
+  pixels_.assign(frame.pixels.begin(), frame.pixels.end());
+  palette_ = frame.palette;
+}
+
+std::optional<KeyPress> HeadlessHost::take_key() {
+  if (next_key_ == keys_.size()) return std::nullopt;
+  const KeyPress key = keys_[next_key_++];
+  if (next_key_ == keys_.size()) keys_.clear(), next_key_ = 0;
+  return key;
+}
+
+void HeadlessHost::wait(std::optional<Time> deadline) {
+  while (!closed_) {
+    if (deadline && *deadline <= clock_) return;
+    if (wait_until_) {
+      if (deadline && *deadline <= *wait_until_) {
+        clock_ = *deadline;
+        return;
+      }
+      clock_ = std::max(clock_, *wait_until_);
+      wait_until_.reset();
+    }
+    if (next_key_ < keys_.size()) return;  // the program has keys to take first
+    if (run_next_command()) return;  // keys handed over: the program runs on
+  }
+}
+
+bool HeadlessHost::run_next_command() {
+  if (next_command_ == script_.size()) {
+    closed_ = true;  // the end of the script is an `end`
+    return false;
+  }
+  const Command& command = script_[next_command_++];
+  switch (command.kind) {
+    case Command::Kind::keys:
+      keys_.insert(keys_.end(), command.keys.begin(), command.keys.end());
+      return true;
+    case Command::Kind::wait:
+      wait_until_ = clock_ + command.ticks * kUnitsPerTick;
+      break;
+    case Command::Kind::shot: {
+      std::filesystem::path path(command.path);
+      if (path.is_relative()) path = base_directory_ / path;
+      write_png(path, {width_, height_, pixels_, palette_});
+      break;
+    }
+    case Command::Kind::end:
+      closed_ = true;
+      break;
+  }
+  return false;
+}
+
+std::optional<Time> parse_time_of_day(std::string_view text) {
+  int h = 0, m = 0, s = 0;
+  char tail = 0;
+  const std::string copy(text);
+  if (copy.size() != 8 || std::sscanf(copy.c_str(), "%2d:%2d:%2d%c", &h, &m, &s, &tail) != 3)
+    return std::nullopt;
+  if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) return std::nullopt;
+  return (static_cast<Time>(h) * 3600 + m * 60 + s) * kUnitsPerSecond;
+}
+
+std::unique_ptr<Host> make_headless_host_from_environment() {
+  std::vector<Command> script;
+  if (const char* path = std::getenv("KRAVIT_SCRIPT"); path && *path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error(std::string("cannot read the script ") + path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    script = parse_script(text.str());
+  }
+  Time start = 12 * 3600 * kUnitsPerSecond;
+  if (const char* clock = std::getenv("KRAVIT_CLOCK"); clock && *clock) {
+    const auto parsed = parse_time_of_day(clock);
+    if (!parsed) throw std::runtime_error(std::string("KRAVIT_CLOCK is \"") + clock + "\"; it must be HH:MM:SS");
+    start = *parsed;
+  }
+  return std::make_unique<HeadlessHost>(std::move(script), start, std::filesystem::current_path());
+}
+
+}  // namespace console::host

@@ -1,0 +1,59 @@
+// The headless host: a script of keys, a virtual clock, PNG shots.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../host.h"
+#include "script.h"
+
+namespace console::host {
+
+class HeadlessHost : public Host {
+ public:
+  HeadlessHost(std::vector<Command> script, Time start_time_of_day,
+               std::filesystem::path base_directory);
+
+  void present(const Frame& frame) override;
+  std::optional<KeyPress> take_key() override;
+  Time now() override { return clock_; }
+  Time start_time_of_day() const override { return start_time_of_day_; }
+  void wait(std::optional<Time> deadline) override;
+  bool closed() const override { return closed_; }
+  void restore_display() override {}
+  void show_error(std::string_view) override {}
+  int run(const std::function<int()>& program) override { return program(); }
+
+  // For tests: a key press as if the user typed it now.
+  void press(KeyPress key) { keys_.push_back(key); }
+  // The frame as last presented, palette applied later by the shot.
+  const std::vector<std::uint8_t>& shown_pixels() const { return pixels_; }
+
+ private:
+  bool run_next_command();  // true when it handed keys over
+
+  std::vector<Command> script_;
+  std::size_t next_command_ = 0;
+  Time start_time_of_day_;
+  std::filesystem::path base_directory_;
+  Time clock_ = 0;
+  std::optional<Time> wait_until_;  // the end of the script's current `wait`
+  bool closed_ = false;
+  std::vector<KeyPress> keys_;
+  std::size_t next_key_ = 0;
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<std::uint8_t> pixels_;
+  std::array<std::uint8_t, 16> palette_{};
+};
+
+// The host KRAVIT_SCRIPT and KRAVIT_CLOCK describe.
+std::unique_ptr<Host> make_headless_host_from_environment();
+
+// "HH:MM:SS" as host time since midnight; nothing when malformed.
+std::optional<Time> parse_time_of_day(std::string_view text);
+
+}  // namespace console::host

@@ -1,0 +1,77 @@
+// The platform layer under the console: the only seam between the pure,
+// deterministic console and the machine it runs on.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace console::host {
+
+// Host time, exact for every unit the programs count in: one unit is
+// 1/(22 * 1193182) s, so a PIT count is 22 units, a clock tick
+// (65536 PIT counts) is 22 * 65536 units and 1/22 tick is 65536 units.
+using Time = std::int64_t;
+inline constexpr Time kUnitsPerPitCount = 22;
+inline constexpr Time kUnitsPerSecond = 22 * 1193182LL;
+inline constexpr Time kUnitsPerTick = 22 * 65536LL;
+
+// What the screen shows: colour indices through 16 palette registers of
+// 6-bit EGA colour values. A frame of width 0 is the text state.
+struct Frame {
+  int width = 0;
+  int height = 0;
+  std::span<const std::uint8_t> pixels;
+  std::array<std::uint8_t, 16> palette{};
+};
+
+// One key press as the PC keyboard delivered it.
+struct KeyPress {
+  std::uint8_t character = 0;
+  std::uint8_t scan = 0;
+  friend bool operator==(const KeyPress&, const KeyPress&) = default;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Shows the frame; the host copies what it needs before returning.
+  virtual void present(const Frame& frame) = 0;
+
+  // The oldest key press not yet taken, without waiting.
+  virtual std::optional<KeyPress> take_key() = 0;
+
+  // Time since the host started, and the time of day it started at
+  // (both in host units).
+  virtual Time now() = 0;
+  virtual Time start_time_of_day() const = 0;
+
+  // Blocks until `deadline` has come, a key has arrived or the host has
+  // been closed, whichever is first; without a deadline only the last two
+  // end it. May return early; callers check their condition again.
+  virtual void wait(std::optional<Time> deadline) = 0;
+
+  // True once the user has closed the window (or the script has ended).
+  virtual bool closed() const = 0;
+
+  // Gives the display back as it was before the program started.
+  virtual void restore_display() = 0;
+
+  // Tells the user of a run-time error after the display has been restored.
+  virtual void show_error(std::string_view line) = 0;
+
+  // Runs the program's flow, on whatever thread the host needs it on, and
+  // returns its exit status once it has ended.
+  virtual int run(const std::function<int()>& program) = 0;
+};
+
+// The host chosen by KRAVIT_HOST (window by default). Throws
+// std::runtime_error with a message for the user when it cannot start.
+std::unique_ptr<Host> make_host_from_environment(std::string_view program_name);
+
+}  // namespace console::host

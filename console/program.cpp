@@ -1,0 +1,47 @@
+#include "program.h"
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "console_core.h"
+#include "errors.h"
+#include "host/host.h"
+
+namespace console {
+
+std::string error_report(int code, long location) {
+  return "Error " + std::to_string(code) + " at pgm-ctr: " + std::to_string(location);
+}
+
+int run_program_main(std::string_view program_name, const std::function<void()>& flow) {
+  std::unique_ptr<host::Host> host;
+  try {
+    host = host::make_host_from_environment(program_name);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program_name.size()), program_name.data(),
+                 e.what());
+    return kExitHostFailure;
+  }
+  return host->run([&]() -> int {
+    Console console(*host);
+    Console::Activation activation(console);
+    try {
+      flow();
+    } catch (const ProgramEnded&) {
+    } catch (const ProgramClosed&) {
+      host->restore_display();
+      return 0;
+    } catch (const RuntimeError& e) {
+      host->restore_display();
+      const std::string line = error_report(e.code(), console.operations());
+      std::fprintf(stderr, "%s\n", line.c_str());
+      host->show_error(line);
+      return kExitRuntimeError;
+    }
+    console.finish();
+    return 0;
+  });
+}
+
+}  // namespace console

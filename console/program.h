@@ -1,0 +1,18 @@
+// The entry of a program of the system: chooses the host, runs the flow
+// on its console and turns the way it ended into an exit status.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+namespace console {
+
+inline constexpr int kExitRuntimeError = 1;
+inline constexpr int kExitHostFailure = 2;
+
+// The report line of a run-time error.
+std::string error_report(int code, long location);
+
+int run_program_main(std::string_view program_name, const std::function<void()>& flow);
+
+}  // namespace console

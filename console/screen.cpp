@@ -1,0 +1,41 @@
+#include "screen.h"
+
+#include <algorithm>
+
+namespace console {
+
+namespace {
+struct ModeShape {
+  int mode, width, height, rows, cell_height;
+};
+constexpr std::array<ModeShape, 2> kModes = {{{9, 640, 350, 25, 14}, {12, 640, 480, 30, 16}}};
+}  // namespace
+
+Screen::Screen() = default;
+
+bool Screen::set_mode(int mode) {
+  const auto* shape = std::find_if(kModes.begin(), kModes.end(),
+                                   [mode](const ModeShape& s) { return s.mode == mode; });
+  if (shape == kModes.end()) return false;
+  mode_ = mode;
+  width_ = shape->width;
+  height_ = shape->height;
+  text_rows_ = shape->rows;
+  cell_height_ = shape->cell_height;
+  pixels_.assign(static_cast<std::size_t>(width_) * height_, 0);
+  palette_ = kDefaultPalette;
+  foreground = 15;
+  last_point = centre();
+  // A cursor beyond the new grid would have nowhere to print.
+  cursor_row = std::min(cursor_row, text_rows_);
+  return true;
+}
+
+void Screen::clear() {
+  std::fill(pixels_.begin(), pixels_.end(), 0);
+  cursor_row = 1;
+  cursor_column = 1;
+  last_point = centre();
+}
+
+}  // namespace console

@@ -1,0 +1,125 @@
+#include "menu.h"
+
+#include <array>
+#include <string_view>
+
+#include "console/console.h"
+#include "rules.h"
+
+namespace game {
+
+namespace {
+using namespace console;
+using namespace console::literals;
+
+// Thrown by return_to_menu, caught by the menu's loop.
+struct BackToMenu {};
+
+constexpr int kBoxLeft = 230;
+constexpr int kBoxRight = 350;
+constexpr int kFirstBoxTop = 152;
+constexpr int kBoxHeight = 14;
+
+int selection = 1;
+int box_top = kFirstBoxTop;
+int box_bottom = kFirstBoxTop + kBoxHeight;
+
+const std::array<std::string_view, 4> kItems = {
+    "Правила"_866,
+    "Игра"_866,
+    "Добавить город"_866,
+    "Выход"_866,
+};
+
+void print_line(int row, int column, std::string_view text) {
+  move_cursor(row, column);
+  print_text(text);
+  new_line();
+}
+
+[[noreturn]] void leave_game_program() {
+  clear_screen();
+  set_screen_mode(9);
+  end_program();
+}
+}  // namespace
+
+void run_game() {
+  clear_screen();
+  set_screen_mode(9);
+  set_colours(14, 1);
+  for (;;) {
+    try {
+      show_menu();
+    } catch (const BackToMenu&) {
+    }
+  }
+}
+
+void show_menu() {
+  clear_screen();
+  set_screen_mode(9);
+  set_colours(10, 1);
+
+  on_key_event(Up, menu_up);
+  on_key_event(Down, menu_down);
+  key_events_on(Up);
+  key_events_on(Down);
+
+  print_line(10, 30, "Программа KRAVIT приветствует вас."_866);
+  for (std::size_t i = 0; i < kItems.size(); ++i) print_line(12 + static_cast<int>(i), 30, kItems[i]);
+
+  box_top = kFirstBoxTop;
+  box_bottom = box_top + kBoxHeight;
+  draw_box(kBoxLeft, box_top, kBoxRight, box_bottom, 15);
+  selection = 1;
+
+  while (poll_key() != "\r") {
+  }
+
+  key_events_off(Up);
+  key_events_off(Down);
+
+  switch (selection) {
+    case 1:
+      show_rules();
+    case 4:
+      leave_game_program();
+    default:
+      // The game and the adding screen come back here until they exist.
+      return_to_menu();
+  }
+}
+
+void return_to_menu() {
+  key_events_off(F10);
+  throw BackToMenu{};
+}
+
+void menu_up() {
+  draw_box(kBoxLeft, box_top, kBoxRight, box_bottom, 1);
+  box_top -= kBoxHeight;
+  box_bottom -= kBoxHeight;
+  selection -= 1;
+  if (box_top == kFirstBoxTop - kBoxHeight) {
+    box_top = kFirstBoxTop + 3 * kBoxHeight;
+    box_bottom = box_top + kBoxHeight;
+  }
+  if (selection == 0) selection = 4;
+  draw_box(kBoxLeft, box_top, kBoxRight, box_bottom, 15);
+}
+
+void menu_down() {
+  draw_box(kBoxLeft, box_top, kBoxRight, box_bottom, 1);
+  box_top += kBoxHeight;
+  box_bottom += kBoxHeight;
+  selection += 1;
+  if (box_top == kFirstBoxTop + 4 * kBoxHeight) {
+    box_top = kFirstBoxTop;
+    box_bottom = box_top + kBoxHeight;
+  }
+  if (selection == 5) selection = 1;
+  draw_box(kBoxLeft, box_top, kBoxRight, box_bottom, 15);
+}
+
+}  // namespace game
