@@ -23,20 +23,27 @@ int run_program_main(std::string_view program_name, const std::function<void()>&
                  e.what());
     return kExitHostFailure;
   }
-  return host->run([&]() -> int {
-    Console console(*host);
+  return run_on_host(*host, flow);
+}
+
+int run_on_host(host::Host& host, const std::function<void()>& flow) {
+  return host.run([&]() -> int {
+    Console console(host);
     Console::Activation activation(console);
     try {
       flow();
     } catch (const ProgramEnded&) {
     } catch (const ProgramClosed&) {
-      host->restore_display();
+      host.restore_display();
       return 0;
     } catch (const RuntimeError& e) {
-      host->restore_display();
+      // The display first, so that the report is seen where the program
+      // was started from.
+      host.restore_display();
       const std::string line = error_report(e.code(), console.operations());
       std::fprintf(stderr, "%s\n", line.c_str());
-      host->show_error(line);
+      std::fflush(stderr);
+      host.show_error(line);
       return kExitRuntimeError;
     }
     console.finish();

@@ -3,9 +3,14 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace console {
+
+namespace host {
+class Host;
+}
 
 inline constexpr int kExitRuntimeError = 1;
 inline constexpr int kExitHostFailure = 2;
@@ -13,6 +18,10 @@ inline constexpr int kExitHostFailure = 2;
 // The report line of a run-time error.
 std::string error_report(int code, long location);
 
+// Runs the flow on a console over `host`; the exit status tells how it ended.
+int run_on_host(host::Host& host, const std::function<void()>& flow);
+
+// The same on the host the environment chooses.
 int run_program_main(std::string_view program_name, const std::function<void()>& flow);
 
 }  // namespace console

@@ -1,0 +1,17 @@
+#!/bin/sh
+# Installs the Debian packages that building (and, with --test, testing)
+# needs and that are not there yet.
+set -eu
+packages="cmake g++ make pkg-config libsdl2-dev libpng-dev console-cyrillic libgtest-dev libbenchmark-dev"
+if [ "${1:-}" = "--test" ]; then
+  packages="$packages xvfb xauth"
+fi
+missing=""
+for p in $packages; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+$sudo apt-get update
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
