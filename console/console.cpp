@@ -42,6 +42,16 @@ void fill_box(int x1, int y1, int x2, int y2, std::optional<int> colour) {
 void set_pixel(int x, int y, std::optional<int> colour) { c().set_pixel(x, y, colour); }
 Point last_point() { return c().last_point(); }
 
+void open_file(std::string_view name, FileMode mode, int channel) {
+  c().open_file(name, mode, channel);
+}
+std::string read_item(int channel) { return c().read_item(channel); }
+std::string read_whole_line(int channel) { return c().read_whole_line(channel); }
+bool at_end(int channel) { return c().at_end(channel); }
+void write_line(int channel, std::string_view text) { c().write_line(channel, text); }
+void close_file(int channel) { c().close_file(channel); }
+void close_all_files() { c().close_all_files(); }
+
 void end_program() { throw ProgramEnded(); }
 
 }  // namespace console

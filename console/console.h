@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "cp866.h"
+#include "files.h"
 #include "keyboard.h"
 #include "screen.h"
 
@@ -40,6 +41,15 @@ void draw_box(int x1, int y1, int x2, int y2, std::optional<int> colour = {});
 void fill_box(int x1, int y1, int x2, int y2, std::optional<int> colour = {});
 void set_pixel(int x, int y, std::optional<int> colour = {});
 Point last_point();
+
+// Text files on numbered channels.
+void open_file(std::string_view name, FileMode mode, int channel);
+std::string read_item(int channel);
+std::string read_whole_line(int channel);
+bool at_end(int channel);
+void write_line(int channel, std::string_view text);
+void close_file(int channel);
+void close_all_files();
 
 // Ends the program normally from anywhere in its flow.
 [[noreturn]] void end_program();

@@ -209,7 +209,43 @@ void Console::set_pixel(int x, int y, std::optional<int> colour) {
   show();
 }
 
+void Console::open_file(std::string_view name, FileMode mode, int channel) {
+  checkpoint();
+  files_.open(name, mode, channel);
+}
+
+std::string Console::read_item(int channel) {
+  checkpoint();
+  return files_.read_item(channel);
+}
+
+std::string Console::read_whole_line(int channel) {
+  checkpoint();
+  return files_.read_whole_line(channel);
+}
+
+bool Console::at_end(int channel) {
+  checkpoint();
+  return files_.at_end(channel);
+}
+
+void Console::write_line(int channel, std::string_view text) {
+  checkpoint();
+  files_.write_line(channel, text);
+}
+
+void Console::close_file(int channel) {
+  checkpoint();
+  files_.close(channel);
+}
+
+void Console::close_all_files() {
+  checkpoint();
+  files_.close_all();
+}
+
 void Console::finish() {
+  files_.close_all();
   screen_.reset_palette();
   show();
   host_.restore_display();

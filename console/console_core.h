@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "files.h"
 #include "host/host.h"
 #include "keyboard.h"
 #include "screen.h"
@@ -49,6 +50,15 @@ class Console {
   void set_pixel(int x, int y, std::optional<int> colour = {});
   Point last_point() const { return screen_.last_point; }
 
+  // Text files.
+  void open_file(std::string_view name, FileMode mode, int channel);
+  std::string read_item(int channel);
+  std::string read_whole_line(int channel);
+  bool at_end(int channel);
+  void write_line(int channel, std::string_view text);
+  void close_file(int channel);
+  void close_all_files();
+
   // The normal end of the program: palette and display given back.
   void finish();
 
@@ -81,6 +91,7 @@ class Console {
   host::Host& host_;
   Screen screen_;
   Keyboard keyboard_;
+  TextFiles files_;
   std::uint32_t random_state_ = 0;
   long operations_ = 0;
   long last_empty_poll_ = -2;  // operation number of the last empty poll_key

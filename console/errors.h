@@ -9,6 +9,17 @@ namespace console {
 // Error numbers of the run-time error report.
 inline constexpr int kIllegalFunctionCall = 5;
 inline constexpr int kIndexOutsideTable = 9;
+inline constexpr int kBadChannel = 52;
+inline constexpr int kFileNotFound = 53;
+inline constexpr int kBadFileMode = 54;
+inline constexpr int kFileAlreadyOpen = 55;
+inline constexpr int kDeviceIoError = 57;
+inline constexpr int kDiskFull = 61;
+inline constexpr int kInputPastEnd = 62;
+inline constexpr int kBadFileName = 64;
+inline constexpr int kTooManyFiles = 67;
+inline constexpr int kAccessDenied = 75;
+inline constexpr int kPathNotFound = 76;
 
 // A failing console operation: ends the program with the error report.
 class RuntimeError : public std::runtime_error {

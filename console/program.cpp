@@ -1,5 +1,6 @@
 #include "program.h"
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -15,6 +16,9 @@ std::string error_report(int code, long location) {
 }
 
 int run_program_main(std::string_view program_name, const std::function<void()>& flow) {
+  // A file-size limit makes a write fail (and be reported) instead of
+  // killing the program halfway through a line.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::unique_ptr<host::Host> host;
   try {
     host = host::make_host_from_environment(program_name);

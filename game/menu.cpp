@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "add_cities.h"
 #include "rules.h"
 
 namespace game {
@@ -83,10 +84,12 @@ void show_menu() {
   switch (selection) {
     case 1:
       show_rules();
+    case 3:
+      add_cities();
     case 4:
       leave_game_program();
     default:
-      // The game and the adding screen come back here until they exist.
+      // The game comes back here until it exists.
       return_to_menu();
   }
 }

@@ -89,11 +89,10 @@ TEST_F(MenuTest, RulesPageCoversTheMenuAndAnyKeyGoesBack) {
   expect_shot("back.png", menu_screen());
 }
 
-TEST_F(MenuTest, ItemsNotYetPlayableComeBackToItemOne) {
-  const RunResult r = play("key Down\nkey Enter\nshot game.png\nkey Down\nkey Down\nkey Enter\nshot add.png\n");
+TEST_F(MenuTest, GameItemComesBackToItemOneUntilTheGameExists) {
+  const RunResult r = play("key Down\nkey Enter\nshot game.png\n");
   EXPECT_EQ(r.exit_status, 0) << r.standard_error;
   expect_shot("game.png", menu_screen());
-  expect_shot("add.png", menu_screen());
 }
 
 TEST_F(MenuTest, ExitEndsWithStatusZero) {

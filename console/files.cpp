@@ -1,0 +1,252 @@
+#include "files.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "errors.h"
+#include "file_names.h"
+
+namespace console {
+
+namespace {
+constexpr char kEndOfFile = 0x1A;
+constexpr std::size_t kMarkerSearch = 256;  // an append looks for 1Ah this far back
+
+[[noreturn]] void fail(int code) { throw RuntimeError(code); }
+
+int open_error(int error, FileMode mode) {
+  switch (error) {
+    case ENOENT: return mode == input ? kFileNotFound : kPathNotFound;
+    case ENOTDIR: return kPathNotFound;
+    case EMFILE:
+    case ENFILE: return kTooManyFiles;
+    default: return kAccessDenied;
+  }
+}
+
+int write_error(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return kDiskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS: return kAccessDenied;
+    default: return kDeviceIoError;
+  }
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Other programs appending to the same file wait for this one's line.
+class FileLock {
+ public:
+  explicit FileLock(int fd) : fd_(fd) {
+    while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~FileLock() { flock(fd_, LOCK_UN); }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+bool read_fully(int fd, std::vector<char>& bytes) {
+  char block[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, block, sizeof block);
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.insert(bytes.end(), block, block + n);
+  }
+}
+
+bool pread_fully(int fd, char* to, std::size_t size, off_t at) {
+  while (size > 0) {
+    const ssize_t n = ::pread(fd, to, size, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    to += n, size -= static_cast<std::size_t>(n), at += n;
+  }
+  return true;
+}
+
+// Writes all of `bytes` at `at`; the errno of the failure otherwise.
+int pwrite_fully(int fd, const char* bytes, std::size_t size, off_t at) {
+  while (size > 0) {
+    const ssize_t n = ::pwrite(fd, bytes, size, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return ENOSPC;
+    bytes += n, size -= static_cast<std::size_t>(n), at += n;
+  }
+  return 0;
+}
+}  // namespace
+
+struct TextFiles::Channel {
+  Channel(FileMode m, int descriptor) : mode(m), fd(descriptor) {}
+  FileMode mode;
+  Descriptor fd;
+  std::vector<char> bytes;  // input: the whole file
+  std::size_t position = 0;
+
+  bool at_end() const { return position == bytes.size() || bytes[position] == kEndOfFile; }
+  bool more() const { return position < bytes.size(); }
+  char next() const { return bytes[position]; }
+};
+
+TextFiles::TextFiles() = default;
+TextFiles::~TextFiles() = default;
+
+TextFiles::Channel& TextFiles::open_channel(int channel) {
+  if (channel < 1 || channel > kChannels || !channels_[static_cast<std::size_t>(channel)])
+    fail(kBadChannel);
+  return *channels_[static_cast<std::size_t>(channel)];
+}
+
+TextFiles::Channel& TextFiles::input_channel(int channel) {
+  Channel& c = open_channel(channel);
+  if (c.mode != input) fail(kBadFileMode);
+  return c;
+}
+
+void TextFiles::open(std::string_view name, FileMode mode, int channel) {
+  if (channel < 1 || channel > kChannels) fail(kBadChannel);
+  auto& slot = channels_[static_cast<std::size_t>(channel)];
+  if (slot) fail(kFileAlreadyOpen);
+  const auto host_name = host_file_name(name);
+  if (!host_name) fail(kBadFileName);
+  const std::string path = find_in_directory(".", *host_name).value_or(*host_name);
+
+  const int flags = mode == input ? O_RDONLY : O_RDWR | O_CREAT;
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+  if (fd < 0) fail(open_error(errno, mode));
+  auto opened = std::make_unique<Channel>(mode, fd);
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) fail(kAccessDenied);
+  if (mode == input && !read_fully(fd, opened->bytes)) fail(kDeviceIoError);
+  slot = std::move(opened);
+}
+
+// Skips blanks, then takes a quoted item or one up to a comma or line end.
+std::string TextFiles::read_item(int channel) {
+  Channel& c = input_channel(channel);
+  while (c.more() && c.next() == ' ') ++c.position;
+  if (c.at_end()) fail(kInputPastEnd);
+  std::string item;
+  const auto take_line_end = [&c] {
+    ++c.position;  // the CR
+    if (c.more() && c.next() == '\n') ++c.position;
+  };
+  if (c.next() == '"') {
+    ++c.position;
+    while (c.more() && c.next() != '"') item.push_back(c.bytes[c.position++]);
+    if (c.more()) ++c.position;  // the closing quote
+    while (c.more() && (c.next() == ' ' || c.next() == '\t' || c.next() == '\n')) ++c.position;
+    if (c.more() && c.next() == ',') {
+      ++c.position;
+    } else if (c.more() && c.next() == '\r') {
+      take_line_end();
+    }
+    return item;
+  }
+  while (c.more()) {
+    const char b = c.next();
+    if (b == ',') {
+      ++c.position;
+      break;
+    }
+    if (b == '\r') {
+      take_line_end();
+      break;
+    }
+    if (b == kEndOfFile) break;
+    if (b != '\t' && b != '\n') item.push_back(b);
+    ++c.position;
+  }
+  return item;
+}
+
+std::string TextFiles::read_whole_line(int channel) {
+  Channel& c = input_channel(channel);
+  if (c.at_end()) fail(kInputPastEnd);
+  std::string line;
+  while (c.more() && c.next() != '\r' && c.next() != kEndOfFile) line.push_back(c.bytes[c.position++]);
+  if (c.more() && c.next() == '\r') {
+    ++c.position;
+    if (c.more() && c.next() == '\n') ++c.position;
+  }
+  return line;
+}
+
+bool TextFiles::at_end(int channel) { return input_channel(channel).at_end(); }
+
+// One line, one write, under a lock, at the end the 1Ah rule gives at that
+// moment. When the write fails the file is put back byte for byte.
+void TextFiles::write_line(int channel, std::string_view text) {
+  Channel& c = open_channel(channel);
+  if (c.mode != append) fail(kBadFileMode);
+  std::string line(text);
+  line += "\r\n";
+
+  const int fd = c.fd.get();
+  FileLock lock(fd);
+  struct stat st {};
+  if (fstat(fd, &st) != 0) fail(kDeviceIoError);
+  const auto size = static_cast<std::size_t>(st.st_size);
+  const std::size_t search_from = size > kMarkerSearch ? size - kMarkerSearch : 0;
+  std::vector<char> tail(size - search_from);
+  if (!pread_fully(fd, tail.data(), tail.size(), static_cast<off_t>(search_from)))
+    fail(kDeviceIoError);
+  std::size_t at = size;
+  for (std::size_t i = 0; i < tail.size(); ++i)
+    if (tail[i] == kEndOfFile) {
+      at = search_from + i;
+      break;
+    }
+
+  if (const int error = pwrite_fully(fd, line.data(), line.size(), static_cast<off_t>(at))) {
+    // Give back what the marker search region held, and the old length.
+    const int restored = ftruncate(fd, static_cast<off_t>(size));
+    const int rewritten = pwrite_fully(fd, tail.data() + (at - search_from), size - at, static_cast<off_t>(at));
+    (void)restored, (void)rewritten;
+    fail(write_error(error));
+  }
+  // The marker and whatever followed it are gone.
+  if (at + line.size() < size && ftruncate(fd, static_cast<off_t>(at + line.size())) != 0)
+    fail(write_error(errno));
+}
+
+void TextFiles::close(int channel) {
+  open_channel(channel);
+  channels_[static_cast<std::size_t>(channel)].reset();
+}
+
+void TextFiles::close_all() {
+  for (auto& c : channels_) c.reset();
+}
+
+}  // namespace console

@@ -1,0 +1,41 @@
+// Sequential text files on numbered channels: items and lines read with
+// the DOS rules (CR LF, 1Ah as the end), lines appended whole.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace console {
+
+enum FileMode { input, append };
+
+class TextFiles {
+ public:
+  static constexpr int kChannels = 15;
+
+  TextFiles();
+  ~TextFiles();
+  TextFiles(const TextFiles&) = delete;
+  TextFiles& operator=(const TextFiles&) = delete;
+
+  // Each throws RuntimeError with the error number of its failure.
+  void open(std::string_view name, FileMode mode, int channel);
+  std::string read_item(int channel);
+  std::string read_whole_line(int channel);
+  bool at_end(int channel);
+  void write_line(int channel, std::string_view text);
+  void close(int channel);
+  void close_all();
+
+ private:
+  struct Channel;
+  Channel& open_channel(int channel);
+  Channel& input_channel(int channel);
+
+  std::array<std::unique_ptr<Channel>, kChannels + 1> channels_;
+};
+
+}  // namespace console
