@@ -52,6 +52,8 @@ void write_line(int channel, std::string_view text) { c().write_line(channel, te
 void close_file(int channel) { c().close_file(channel); }
 void close_all_files() { c().close_all_files(); }
 
+void run_program(std::string_view name) { c().run_program(name); }
+
 void end_program() { throw ProgramEnded(); }
 
 }  // namespace console

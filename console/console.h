@@ -51,6 +51,9 @@ void write_line(int channel, std::string_view text);
 void close_file(int channel);
 void close_all_files();
 
+// Runs another program of the system and waits until it has ended.
+void run_program(std::string_view name);
+
 // Ends the program normally from anywhere in its flow.
 [[noreturn]] void end_program();
 

@@ -244,6 +244,17 @@ void Console::close_all_files() {
   files_.close_all();
 }
 
+void Console::run_program(std::string_view name) {
+  checkpoint();
+  // The other program has the keyboard and the display while it runs; our
+  // key events wait, and our cursor and console state are kept as they are.
+  const int row = screen_.cursor_row;
+  const int column = screen_.cursor_column;
+  host_.launch(name.substr(0, 124));
+  screen_.cursor_row = row;
+  screen_.cursor_column = column;
+}
+
 void Console::finish() {
   files_.close_all();
   screen_.reset_palette();

@@ -59,6 +59,9 @@ class Console {
   void close_file(int channel);
   void close_all_files();
 
+  // Runs another program and waits for it; the screen shows what it left.
+  void run_program(std::string_view name);
+
   // The normal end of the program: palette and display given back.
   void finish();
 

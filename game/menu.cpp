@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "add_cities.h"
+#include "play_game.h"
 #include "rules.h"
 
 namespace game {
@@ -84,18 +85,18 @@ void show_menu() {
   switch (selection) {
     case 1:
       show_rules();
+    case 2:
+      play_game();
     case 3:
       add_cities();
-    case 4:
-      leave_game_program();
     default:
-      // The game comes back here until it exists.
-      return_to_menu();
+      leave_game_program();
   }
 }
 
 void return_to_menu() {
   key_events_off(F10);
+  close_all_files();
   throw BackToMenu{};
 }
 

@@ -65,6 +65,11 @@ class Host {
   // Tells the user of a run-time error after the display has been restored.
   virtual void show_error(std::string_view line) = 0;
 
+  // Runs another program of the system by its DOS name ("win.exe") and
+  // returns once it has ended; a program that cannot be found is only
+  // reported to the user, as a command processor would.
+  virtual void launch(std::string_view name);
+
   // Runs the program's flow, on whatever thread the host needs it on, and
   // returns its exit status once it has ended.
   virtual int run(const std::function<int()>& program) = 0;

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -7,6 +8,10 @@
 #include "window/window_host.h"
 
 namespace console::host {
+
+void Host::launch(std::string_view name) {
+  std::fprintf(stderr, "%.*s: not found\n", static_cast<int>(name.size()), name.data());
+}
 
 std::unique_ptr<Host> make_host_from_environment(std::string_view program_name) {
   const char* choice = std::getenv("KRAVIT_HOST");

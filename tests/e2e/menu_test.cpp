@@ -70,12 +70,6 @@ TEST_F(MenuTest, RulesPageCoversTheMenuAndAnyKeyGoesBack) {
   expect_shot("back.png", menu_screen());
 }
 
-TEST_F(MenuTest, GameItemComesBackToItemOneUntilTheGameExists) {
-  const RunResult r = play("key Down\nkey Enter\nshot game.png\n");
-  EXPECT_EQ(r.exit_status, 0) << r.standard_error;
-  expect_shot("game.png", menu_screen());
-}
-
 TEST_F(MenuTest, ExitEndsWithStatusZero) {
   const RunResult r = play("key Up\nkey Enter\nshot never.png\n");
   EXPECT_EQ(r.exit_status, 0) << r.standard_error;
@@ -83,7 +77,7 @@ TEST_F(MenuTest, ExitEndsWithStatusZero) {
 }
 
 TEST_F(MenuTest, SameScriptGivesTheSameShotBytes) {
-  const std::string script = "key Down\nkey Enter\nkey Up\nshot a.png\n";
+  const std::string script = "key Down\nkey Up\nkey Enter\nshot a.png\n";
   play(script);
   const std::string first = run_.file_bytes("a.png");
   play(script);

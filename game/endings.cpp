@@ -1,0 +1,47 @@
+#include "endings.h"
+
+#include "console/console.h"
+#include "menu.h"
+
+namespace game {
+
+using namespace console;
+using namespace console::literals;
+
+void wait_for_key() {
+  while (poll_key().empty()) {
+  }
+}
+
+void computer_wins() {
+  // F10 may have come in the middle of a file test: nothing stays open
+  // while the other program runs or after the game is abandoned.
+  close_all_files();
+  run_program("lost.exe");
+  set_screen_mode(9);
+  clear_screen();
+  set_colours(14, 1);
+  move_cursor(12, 30);
+  print_text("Компьютер выиграл!!!!!"_866);
+  new_line();
+  wait_for_key();
+  return_to_menu();
+}
+
+void player_wins() {
+  key_events_off(F10);
+  run_program("win.exe");
+  set_screen_mode(9);
+  clear_screen();
+  set_colours(14, 1);
+  move_cursor(10, 30);
+  print_text("Вы выиграли!"_866);
+  new_line();
+  move_cursor(12, 30);
+  print_text("Поздравляем."_866);
+  new_line();
+  wait_for_key();
+  return_to_menu();
+}
+
+}  // namespace game
