@@ -50,6 +50,7 @@ void run_game() {
   clear_screen();
   set_screen_mode(9);
   set_colours(14, 1);
+  run_program("start.exe");
   for (;;) {
     try {
       show_menu();

@@ -10,4 +10,4 @@ mkdir -p play
 # The shipped city files; a player's added cities are never overwritten.
 if [ -d data ] && [ -n "$(ls data)" ]; then cp -n data/* play/; fi
 cd play
-exec ../build/game/kravit
+exec ../build/bin/kravit

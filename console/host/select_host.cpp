@@ -1,19 +1,20 @@
-#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 
 #include "headless/headless_host.h"
 #include "host.h"
+#include "remote/client_host.h"
+#include "remote/launch_server.h"
 #include "window/window_host.h"
 
 namespace console::host {
 
-void Host::launch(std::string_view name) {
-  std::fprintf(stderr, "%.*s: not found\n", static_cast<int>(name.size()), name.data());
-}
+void Host::launch(std::string_view name) { remote::launch_and_serve(*this, name); }
 
 std::unique_ptr<Host> make_host_from_environment(std::string_view program_name) {
+  // A program launched by another one shares its host.
+  if (auto client = remote::make_client_host_from_environment()) return client;
   const char* choice = std::getenv("KRAVIT_HOST");
   const std::string host = choice ? choice : "window";
   if (host == "window") return make_window_host(program_name);

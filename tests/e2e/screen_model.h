@@ -39,6 +39,15 @@ class ScreenModel {
     for (int y = top; y <= bottom; ++y) set(left, y, colour), set(right, y, colour);
   }
 
+  // The line editor's cursor cell: every colour c becomes 15 - c.
+  void invert(int row, int column) {
+    for (int dy = 0; dy < kCell; ++dy)
+      for (int dx = 0; dx < 8; ++dx) {
+        auto& p = pixels_[(kCell * (row - 1) + dy) * kWidth + 8 * (column - 1) + dx];
+        p = static_cast<std::uint8_t>(15 - p);
+      }
+  }
+
   Image image() const {
     Image out{kWidth, kHeight, std::vector<std::uint8_t>(kWidth * kHeight * 3)};
     for (std::size_t i = 0; i < pixels_.size(); ++i) {

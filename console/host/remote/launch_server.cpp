@@ -1,0 +1,182 @@
+#include "launch_server.h"
+
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "protocol.h"
+
+extern char** environ;
+
+namespace console::host::remote {
+
+namespace {
+// The fd a launched program finds its socket on.
+constexpr int kChildSocket = 3;
+
+std::string lower_latin(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+bool is_program(const std::filesystem::path& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+std::filesystem::path own_directory() {
+  std::error_code error;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::path() : self.parent_path();
+}
+
+void report(std::string_view name, std::string_view what) {
+  std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(name.size()), name.data(),
+               static_cast<int>(what.size()), what.data());
+  std::fflush(stderr);
+}
+
+// Answers the launched program's requests until it has gone.
+void serve(Host& backend, int fd) {
+  for (;;) {
+    Request kind{};
+    auto request = Reader::receive_request(fd, kind);
+    if (!request) return;
+    Writer reply;
+    bool answer = true;
+    switch (kind) {
+      case Request::hello:
+        reply.put8(backend.closed());
+        reply.put64(backend.start_time_of_day());
+        break;
+      case Request::present: {
+        Frame frame;
+        frame.width = static_cast<int>(request->get32());
+        frame.height = static_cast<int>(request->get32());
+        for (auto& p : frame.palette) p = request->get8();
+        const std::string_view pixels = request->rest();
+        if (!request->ok() || pixels.size() != static_cast<std::size_t>(frame.width) * frame.height)
+          return;
+        frame.pixels = {reinterpret_cast<const std::uint8_t*>(pixels.data()), pixels.size()};
+        backend.present(frame);
+        answer = false;
+        break;
+      }
+      case Request::take_key: {
+        const auto key = backend.take_key();
+        reply.put8(backend.closed());
+        reply.put8(key.has_value());
+        reply.put8(key ? key->character : 0);
+        reply.put8(key ? key->scan : 0);
+        break;
+      }
+      case Request::now:
+        reply.put8(backend.closed());
+        reply.put64(backend.now());
+        break;
+      case Request::wait: {
+        const bool has_deadline = request->get8() != 0;
+        const Time deadline = request->get64();
+        if (!request->ok()) return;
+        backend.wait(has_deadline ? std::optional<Time>(deadline) : std::nullopt);
+        reply.put8(backend.closed());
+        break;
+      }
+      case Request::show_error:
+        backend.show_error(request->rest());
+        answer = false;
+        break;
+      case Request::launch:
+        backend.launch(request->rest());
+        reply.put8(backend.closed());
+        break;
+      default:
+        return;  // not one of ours
+    }
+    if (answer && !reply.send(fd)) return;
+  }
+}
+}  // namespace
+
+std::optional<std::string> find_program(std::string_view name) {
+  if (name.empty() || name.find('/') != std::string_view::npos) return std::nullopt;
+  const std::string lower = lower_latin(name);
+  for (const auto* own : {"start", "win"}) {
+    if (lower != std::string(own) + ".exe") continue;
+    const auto path = own_directory() / own;
+    if (is_program(path)) return path.string();
+  }
+  std::vector<std::string> names{std::string(name)};
+  if (lower.size() > 4 && lower.ends_with(".exe")) names.push_back(std::string(name.substr(0, name.size() - 4)));
+  std::vector<std::filesystem::path> directories{"."};
+  if (const char* path = std::getenv("PATH")) {
+    std::string_view rest = path;
+    while (true) {
+      const std::size_t colon = rest.find(':');
+      const std::string_view entry = rest.substr(0, colon);
+      directories.emplace_back(entry.empty() ? "." : std::string(entry));
+      if (colon == std::string_view::npos) break;
+      rest.remove_prefix(colon + 1);
+    }
+  }
+  for (const auto& directory : directories)
+    for (const auto& candidate : names)
+      if (is_program(directory / candidate)) return (directory / candidate).string();
+  return std::nullopt;
+}
+
+void launch_and_serve(Host& backend, std::string_view name) {
+  const auto path = find_program(name);
+  if (!path) return report(name, "not found");
+
+  int sockets[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0)
+    return report(name, std::strerror(errno));
+
+  // The environment as it is, with the socket's number added.
+  std::vector<std::string> variables;
+  const std::string prefix = std::string(kSocketVariable) + "=";
+  for (char** e = environ; *e; ++e)
+    if (!std::string_view(*e).starts_with(prefix)) variables.emplace_back(*e);
+  variables.push_back(prefix + std::to_string(kChildSocket));
+  std::vector<char*> envp;
+  for (auto& v : variables) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  std::string program = *path;
+  std::array<char*, 2> argv{program.data(), nullptr};
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, sockets[1], kChildSocket);
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(sockets[1]);
+  if (spawned != 0) {
+    ::close(sockets[0]);
+    return report(name, std::strerror(spawned));
+  }
+  serve(backend, sockets[0]);
+  ::close(sockets[0]);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  // Keys typed for the launched program are not the caller's.
+  while (backend.take_key()) {
+  }
+}
+
+}  // namespace console::host::remote

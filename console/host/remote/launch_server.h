@@ -1,0 +1,23 @@
+// Starting another program of the system and serving it as its host.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "../host.h"
+
+namespace console::host::remote {
+
+// Where the program named by its DOS name is: "start.exe" and "win.exe"
+// are the system's own start and win beside the running program; any
+// other name is looked for in the current directory, then on the search
+// path, as itself or without its ".exe".
+std::optional<std::string> find_program(std::string_view name);
+
+// Starts the program directly (no shell) and serves it from `backend`
+// until it has ended; a program that cannot be found or started is only
+// reported on standard error.
+void launch_and_serve(Host& backend, std::string_view name);
+
+}  // namespace console::host::remote

@@ -1,0 +1,65 @@
+// The messages between a launched program and the host of the program
+// that launched it, over a Unix stream socket: the launched program draws
+// into the same window, reads the same keys and shares the same clock.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace console::host::remote {
+
+// The socket a launched program finds its host on.
+inline constexpr const char* kSocketVariable = "KRAVIT_HOST_SOCKET";
+
+enum class Request : std::uint32_t {
+  hello = 1,
+  present,
+  take_key,
+  now,
+  wait,
+  show_error,
+  launch,
+};
+
+// Builds a message: a little-endian word for the kind and one for the length,
+// then the payload.
+class Writer {
+ public:
+  explicit Writer(Request kind) : header_(8) { put32(static_cast<std::uint32_t>(kind)), put32(0); }
+  Writer() : header_(4) { put32(0); }  // a reply: its length only
+  void put8(std::uint8_t v) { bytes_.push_back(v); }
+  void put32(std::uint32_t v);
+  void put64(std::int64_t v);
+  void put_bytes(std::string_view b) { bytes_.insert(bytes_.end(), b.begin(), b.end()); }
+  // Sends the message; false when the other side has gone.
+  bool send(int fd);
+
+ private:
+  std::size_t header_;
+  std::vector<std::uint8_t> bytes_;
+};
+
+// Reads one message's payload.
+class Reader {
+ public:
+  // Receives a request (with its kind) or a reply; nothing when the other
+  // side has gone or sent something malformed.
+  static std::optional<Reader> receive_request(int fd, Request& kind);
+  static std::optional<Reader> receive_reply(int fd);
+
+  std::uint8_t get8();
+  std::uint32_t get32();
+  std::int64_t get64();
+  std::string_view rest() const;
+  bool ok() const { return ok_; }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  std::size_t at_ = 0;
+  bool ok_ = true;
+};
+
+}  // namespace console::host::remote

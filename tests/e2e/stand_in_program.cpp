@@ -1,0 +1,18 @@
+// A stand-in for a program the game launches: it draws a red square in
+// mode 9, waits for a key and ends, or crashes when told to.
+#include <csignal>
+#include <cstdlib>
+
+#include "console/console.h"
+#include "console/program.h"
+
+int main() {
+  if (std::getenv("KRAVIT_STAND_IN_CRASH")) std::raise(SIGSEGV);
+  return console::run_program_main("stand-in", [] {
+    console::clear_screen();
+    console::set_screen_mode(9);
+    console::fill_box(100, 100, 200, 200, 4);
+    while (console::poll_key().empty()) {
+    }
+  });
+}
