@@ -1,0 +1,527 @@
+// The window host. SDL's events and all its video calls stay on the
+// process's main thread; the program's flow runs on a thread of its own and
+// meets the main thread only in three small, locked hand-overs: the latest
+// frame, the key queue, and the close flag.
+#include "window_host.h"
+
+#include <SDL.h>
+#include <langinfo.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <clocale>
+#include <condition_variable>
+#include <cstdint>
+#include <ctime>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "../../cp866.h"
+#include "../ega_colours.h"
+#include "clock.h"
+#include "key_translation.h"
+#include "scaling.h"
+
+namespace console::host {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Far more than anyone types ahead of a program; a flood beyond it is
+// dropped so that memory stays bounded.
+constexpr std::size_t kKeyQueueCapacity = 4096;
+constexpr Extent kLargestDefaultWindow{1280, 960};
+constexpr Extent kSmallestWindow{320, 240};
+constexpr int kFallbackRefreshRate = 60;
+
+// Why the program thread woke the main thread.
+enum Wake : Sint32 { kFrameReady, kHideWindow, kFlowEnded };
+
+[[noreturn]] void cannot_open(const std::string& why = SDL_GetError()) {
+  throw std::runtime_error("cannot open a window: " + why);
+}
+
+struct FrameCopy {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;
+  std::array<std::uint8_t, 16> palette{};
+};
+
+// Xlib converts window titles through the C library's character-type
+// locale, and in the "C" locale the Cyrillic of the layout's name is lost.
+// Byte classification is alike in "C" and "C.UTF-8", so the program sees
+// no difference. Returns whether titles can carry UTF-8 now.
+bool let_titles_carry_utf8() {
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  if (current && std::string_view(current) == "C") std::setlocale(LC_CTYPE, "C.UTF-8");
+  return std::string_view(nl_langinfo(CODESET)) == "UTF-8";
+}
+
+Time time_of_day_now() {
+  const auto wall = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(wall);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  const auto since_second =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(wall.time_since_epoch()) %
+      std::chrono::seconds(1);
+  const Time whole = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+  return whole * kUnitsPerSecond + units_from_nanoseconds(since_second.count());
+}
+
+class WindowHost final : public Host {
+ public:
+  explicit WindowHost(std::string_view program_name);
+  ~WindowHost() override { release(); }
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+  void present(const Frame& frame) override;
+  std::optional<KeyPress> take_key() override;
+  Time now() override;
+  Time start_time_of_day() const override { return start_time_of_day_; }
+  void wait(std::optional<Time> deadline) override;
+  bool closed() const override { return closed_.load(); }
+  void restore_display() override { wake_main_thread(kHideWindow); }
+  void show_error(std::string_view line) override;
+  int run(const std::function<int()>& program) override;
+
+ private:
+  // Main thread.
+  void open();
+  void release();
+  void event_loop();
+  void handle(const SDL_Event& event);
+  void handle_window_event(const SDL_WindowEvent& event);
+  void deliver_translated_keys();
+  void close_window();
+  void toggle_full_screen();
+  void show_layout_in_title();
+  bool take_latest_frame();
+  void render();
+  void upload_frame();
+  bool ensure_texture(SDL_Texture*& texture, Extent& size, Extent wanted, int access,
+                      SDL_ScaleMode scale_mode);
+
+  // Either thread.
+  void wake_main_thread(Wake why);
+
+  const std::string name_;
+  const SteadyClock::time_point start_ = SteadyClock::now();
+  const Time start_time_of_day_ = time_of_day_now();
+
+  // Main thread only.
+  bool utf8_titles_ = false;
+  Uint32 wake_event_ = 0;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* frame_texture_ = nullptr;   // the frame at its own size
+  SDL_Texture* scaled_texture_ = nullptr;  // the frame scaled up by whole pixels
+  Extent frame_texture_size_;
+  Extent scaled_texture_size_;
+  int max_texture_size_ = 0;
+  Uint64 frame_interval_ms_ = 1000 / kFallbackRefreshRate;
+  Uint64 next_render_ms_ = 0;
+  bool frame_waiting_ = false;  // a frame was presented and not yet shown
+  bool redraw_ = true;          // the window needs drawing again anyway
+  bool upload_ = false;         // `shown_` differs from the frame texture
+  FrameCopy shown_;
+  std::vector<std::uint32_t> argb_;
+  KeyTranslator translator_;
+  std::vector<KeyPress> translated_;
+
+  // The frame hand-over: `latest_` is written by `present` and swapped out
+  // whole by the main thread, so neither sees the other's half-done work.
+  std::mutex frame_mutex_;
+  FrameCopy latest_;
+  bool latest_is_new_ = false;
+  bool frame_wake_posted_ = false;  // one wake per frame taken, however many presents
+
+  // Keys and closing; `wait` sleeps on `woken_`.
+  std::mutex key_mutex_;
+  std::condition_variable woken_;
+  std::deque<KeyPress> keys_;
+  std::atomic<bool> closed_{false};
+
+  std::atomic<bool> flow_ended_{false};
+  std::mutex error_mutex_;
+  std::optional<std::string> error_line_;
+};
+
+WindowHost::WindowHost(std::string_view program_name) : name_(program_name) {
+  try {
+    open();
+  } catch (...) {
+    release();
+    throw;
+  }
+}
+
+void WindowHost::open() {
+  utf8_titles_ = let_titles_carry_utf8();
+  // A word game left in its menu should not keep the screen awake.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) cannot_open();
+  // With no display SDL falls back to drivers nobody can see or type into;
+  // a game there would wait for keys for ever. Named in SDL_VIDEODRIVER
+  // (as tests do) they are let through.
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  const char* current = SDL_GetCurrentVideoDriver();
+  const std::string_view driver = current ? current : "";
+  if ((!asked || !*asked) && (driver == "offscreen" || driver == "dummy" || driver == "evdev")) {
+    cannot_open("no display found (SDL could reach none through DISPLAY or WAYLAND_DISPLAY)");
+  }
+  wake_event_ = SDL_RegisterEvents(1);
+  if (wake_event_ == static_cast<Uint32>(-1)) cannot_open("SDL has no user event type left");
+
+  Extent size = kLargestDefaultWindow;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    const Placement fit = fit_four_by_three({usable.w * 9 / 10, usable.h * 9 / 10});
+    size.width = std::clamp(fit.width, kSmallestWindow.width, size.width);
+    size.height = std::clamp(fit.height, kSmallestWindow.height, size.height);
+  }
+  window_ = SDL_CreateWindow(name_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             size.width, size.height,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+  if (!window_) cannot_open();
+  SDL_SetWindowMinimumSize(window_, kSmallestWindow.width, kSmallestWindow.height);
+
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (!renderer_) cannot_open();
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+    const int w = info.max_texture_width, h = info.max_texture_height;
+    max_texture_size_ = (w > 0 && h > 0) ? std::min(w, h) : std::max(w, h);
+  }
+  SDL_DisplayMode mode;
+  if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
+    frame_interval_ms_ = static_cast<Uint64>(1000 / mode.refresh_rate);
+
+  show_layout_in_title();
+  render();  // black, so the window never shows what was on the screen before
+  SDL_ShowWindow(window_);
+  SDL_StartTextInput();
+}
+
+void WindowHost::release() {
+  if (frame_texture_) SDL_DestroyTexture(frame_texture_);
+  if (scaled_texture_) SDL_DestroyTexture(scaled_texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  frame_texture_ = scaled_texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  SDL_Quit();
+}
+
+void WindowHost::wake_main_thread(Wake why) {
+  SDL_Event event{};
+  event.type = wake_event_;
+  event.user.code = why;
+  SDL_PushEvent(&event);  // thread-safe; ends the main thread's SDL_WaitEvent
+}
+
+// --- the program thread's side ---
+
+void WindowHost::present(const Frame& frame) {
+  bool post = false;
+  {
+    std::lock_guard lock(frame_mutex_);
+    latest_.width = frame.width;
+    latest_.height = frame.height;
+    latest_.pixels.assign(frame.pixels.begin(), frame.pixels.end());
+    latest_.palette = frame.palette;
+    latest_is_new_ = true;
+    post = !std::exchange(frame_wake_posted_, true);
+  }
+  if (post) wake_main_thread(kFrameReady);
+}
+
+std::optional<KeyPress> WindowHost::take_key() {
+  std::lock_guard lock(key_mutex_);
+  if (keys_.empty()) return std::nullopt;
+  const KeyPress key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+Time WindowHost::now() {
+  const auto elapsed =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now() - start_);
+  return units_from_nanoseconds(elapsed.count());
+}
+
+void WindowHost::wait(std::optional<Time> deadline) {
+  std::unique_lock lock(key_mutex_);
+  const auto ready = [this] { return closed_.load() || !keys_.empty(); };
+  if (!deadline) {
+    woken_.wait(lock, ready);
+    return;
+  }
+  const auto until = start_ + std::chrono::nanoseconds(nanoseconds_from_units(*deadline));
+  woken_.wait_until(lock, until, ready);
+}
+
+void WindowHost::show_error(std::string_view line) {
+  std::lock_guard lock(error_mutex_);
+  error_line_ = std::string(line);
+}
+
+// --- the main thread's side ---
+
+int WindowHost::run(const std::function<int()>& program) {
+  int status = 0;
+  std::exception_ptr failure;
+  std::thread flow([&] {
+    try {
+      status = program();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    flow_ended_ = true;
+    wake_main_thread(kFlowEnded);
+  });
+  event_loop();
+  flow.join();
+  // Requests the flow made just before it ended.
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) handle(event);
+
+  std::optional<std::string> error;
+  {
+    std::lock_guard lock(error_mutex_);
+    error = error_line_;
+  }
+  if (error) {
+    SDL_HideWindow(window_);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, name_.c_str(), cp866_to_utf8(*error).c_str(),
+                             nullptr);
+  }
+  if (failure) std::rethrow_exception(failure);
+  return status;
+}
+
+// Sleeps in SDL_WaitEvent until something happens; when a frame is due
+// sooner than the display can show it, only until the next display frame,
+// so a program drawing pixel by pixel costs one render per display frame.
+void WindowHost::event_loop() {
+  while (!flow_ended_) {
+    SDL_Event event;
+    int got = 0;
+    if (frame_waiting_ || redraw_) {
+      const Uint64 now = SDL_GetTicks64();
+      got = next_render_ms_ > now
+                ? SDL_WaitEventTimeout(&event, static_cast<int>(next_render_ms_ - now))
+                : SDL_PollEvent(&event);
+    } else {
+      got = SDL_WaitEvent(&event);
+      if (!got) SDL_Delay(10);  // a broken event queue must not make this spin
+    }
+    if (got) {
+      handle(event);
+      while (SDL_PollEvent(&event)) handle(event);
+    }
+    if ((frame_waiting_ || redraw_) && SDL_GetTicks64() >= next_render_ms_) render();
+  }
+}
+
+void WindowHost::handle(const SDL_Event& event) {
+  if (event.type == wake_event_) {
+    switch (event.user.code) {
+      case kFrameReady:
+        frame_waiting_ = true;
+        break;
+      case kHideWindow:
+        SDL_HideWindow(window_);
+        break;
+      default:
+        break;
+    }
+    return;
+  }
+  switch (event.type) {
+    case SDL_QUIT:
+      close_window();
+      break;
+    case SDL_WINDOWEVENT:
+      handle_window_event(event.window);
+      break;
+    case SDL_KEYDOWN: {
+      const SDL_Keysym& key = event.key.keysym;
+      const auto action =
+          translator_.key_down(key.scancode, key.sym, key.mod, event.key.repeat != 0, translated_);
+      deliver_translated_keys();
+      if (action == KeyTranslator::Action::kToggleFullScreen) toggle_full_screen();
+      break;
+    }
+    case SDL_KEYUP:
+      if (translator_.key_up(event.key.keysym.scancode) == KeyTranslator::Action::kLayoutChanged)
+        show_layout_in_title();
+      break;
+    case SDL_TEXTINPUT:
+      translator_.text_input(event.text.text, translated_);
+      deliver_translated_keys();
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+      redraw_ = true;
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      // Every texture is gone; make them again from the frame kept here.
+      if (frame_texture_) SDL_DestroyTexture(frame_texture_);
+      if (scaled_texture_) SDL_DestroyTexture(scaled_texture_);
+      frame_texture_ = scaled_texture_ = nullptr;
+      frame_texture_size_ = scaled_texture_size_ = {};
+      redraw_ = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowHost::handle_window_event(const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+      close_window();
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+      redraw_ = true;
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      translator_.focus_lost();
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowHost::deliver_translated_keys() {
+  if (translated_.empty()) return;
+  {
+    std::lock_guard lock(key_mutex_);
+    for (const KeyPress& key : translated_)
+      if (keys_.size() < kKeyQueueCapacity) keys_.push_back(key);
+  }
+  translated_.clear();
+  woken_.notify_all();
+}
+
+void WindowHost::close_window() {
+  {
+    // Under the lock, so that a `wait` about to sleep cannot miss it.
+    std::lock_guard lock(key_mutex_);
+    closed_ = true;
+  }
+  woken_.notify_all();
+  SDL_HideWindow(window_);
+}
+
+void WindowHost::toggle_full_screen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+  redraw_ = true;
+}
+
+void WindowHost::show_layout_in_title() {
+  const bool russian = translator_.russian();
+  const std::string title =
+      name_ + (utf8_titles_ ? (russian ? " — РУС" : " — LAT") : (russian ? " - RUS" : " - LAT"));
+  SDL_SetWindowTitle(window_, title.c_str());
+}
+
+bool WindowHost::take_latest_frame() {
+  std::lock_guard lock(frame_mutex_);
+  frame_wake_posted_ = false;
+  if (!latest_is_new_) return false;
+  std::swap(shown_, latest_);
+  latest_is_new_ = false;
+  return true;
+}
+
+bool WindowHost::ensure_texture(SDL_Texture*& texture, Extent& size, Extent wanted, int access,
+                                SDL_ScaleMode scale_mode) {
+  if (texture && size == wanted) return true;
+  if (texture) SDL_DestroyTexture(texture);
+  texture =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, access, wanted.width, wanted.height);
+  size = texture ? wanted : Extent{};
+  if (texture) SDL_SetTextureScaleMode(texture, scale_mode);
+  return texture != nullptr;
+}
+
+void WindowHost::upload_frame() {
+  std::array<std::uint32_t, 16> colours;
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    const Rgb rgb = ega_rgb(shown_.palette[i] & 0x3F);
+    colours[i] = 0xFF000000u | std::uint32_t{rgb.r} << 16 | std::uint32_t{rgb.g} << 8 | rgb.b;
+  }
+  argb_.resize(shown_.pixels.size());
+  std::transform(shown_.pixels.begin(), shown_.pixels.end(), argb_.begin(),
+                 [&](std::uint8_t index) { return colours[index & 0x0F]; });
+  SDL_UpdateTexture(frame_texture_, nullptr, argb_.data(),
+                    shown_.width * static_cast<int>(sizeof(std::uint32_t)));
+  upload_ = false;
+}
+
+void WindowHost::render() {
+  if (take_latest_frame()) upload_ = true;
+  frame_waiting_ = false;
+  redraw_ = false;
+  next_render_ms_ = SDL_GetTicks64() + frame_interval_ms_;
+
+  int output_width = 0, output_height = 0;
+  SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
+  const Placement place = fit_four_by_three({output_width, output_height});
+  const SDL_Rect destination{place.x, place.y, place.width, place.height};
+  const Extent source{shown_.width, shown_.height};
+  const bool graphics = source.width > 0 && source.height > 0 &&
+                        shown_.pixels.size() >= std::size_t(source.width) * source.height;
+
+  SDL_Texture* picture = nullptr;
+  if (graphics) {
+    const Extent before = frame_texture_size_;
+    if (ensure_texture(frame_texture_, frame_texture_size_, source, SDL_TEXTUREACCESS_STREAMING,
+                       SDL_ScaleModeNearest)) {
+      if (upload_ || !(before == source)) upload_frame();
+      picture = frame_texture_;
+    }
+  }
+  if (picture && SDL_RenderTargetSupported(renderer_)) {
+    const Extent factors = integer_factors(source, {place.width, place.height}, max_texture_size_);
+    const Extent scaled{source.width * factors.width, source.height * factors.height};
+    if (ensure_texture(scaled_texture_, scaled_texture_size_, scaled, SDL_TEXTUREACCESS_TARGET,
+                       SDL_ScaleModeLinear) &&
+        SDL_SetRenderTarget(renderer_, scaled_texture_) == 0) {
+      SDL_RenderCopy(renderer_, frame_texture_, nullptr, nullptr);
+      SDL_SetRenderTarget(renderer_, nullptr);
+      picture = scaled_texture_;
+    }
+  }
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (picture) SDL_RenderCopy(renderer_, picture, nullptr, &destination);
+  SDL_RenderPresent(renderer_);
+}
+
+}  // namespace
+
+std::unique_ptr<Host> make_window_host(std::string_view program_name) {
+  return std::make_unique<WindowHost>(program_name);
+}
+
+}  // namespace console::host

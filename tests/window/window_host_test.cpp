@@ -1,0 +1,163 @@
+#include "console/host/window/window_host.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace console::host {
+namespace {
+
+// Sets environment variables for one test and puts them back after it.
+class ScopedEnvironment {
+ public:
+  ~ScopedEnvironment() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->second)
+        setenv(it->first.c_str(), it->second->c_str(), 1);
+      else
+        unsetenv(it->first.c_str());
+    }
+  }
+  void set(const std::string& name, const char* value) {
+    const char* old = std::getenv(name.c_str());
+    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    if (value)
+      setenv(name.c_str(), value, 1);
+    else
+      unsetenv(name.c_str());
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// Asked for X11 it fails in SDL; left to choose, SDL would settle on a
+// driver nobody can see, which the host refuses.
+TEST(WindowHost, WithoutADisplayItThrowsAMessage) {
+  for (const char* driver : {"x11", static_cast<const char*>(nullptr)}) {
+    SCOPED_TRACE(driver ? driver : "any driver");
+    ScopedEnvironment environment;
+    environment.set("DISPLAY", nullptr);
+    environment.set("WAYLAND_DISPLAY", nullptr);
+    environment.set("SDL_VIDEODRIVER", driver);
+    try {
+      make_window_host("KRAVIT");
+      ADD_FAILURE() << "a window opened without a display";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("cannot open a window: ", 0), 0u) << e.what();
+    }
+  }
+}
+
+// A window on the display if there is one, else on SDL's offscreen driver,
+// which has everything but a screen; nothing when neither opens.
+std::unique_ptr<Host> window_host_for_test(ScopedEnvironment& environment) {
+  try {
+    return make_window_host("KRAVIT");
+  } catch (const std::runtime_error&) {
+  }
+  environment.set("SDL_VIDEODRIVER", "offscreen");
+  try {
+    return make_window_host("KRAVIT");
+  } catch (const std::runtime_error&) {
+    return nullptr;
+  }
+}
+
+// SDL's queue takes events from any thread, so the program thread can act
+// as the user would.
+void push_key(SDL_Scancode scancode, SDL_Keycode keycode, const char* text) {
+  SDL_Event down{};
+  down.type = SDL_KEYDOWN;
+  down.key.state = SDL_PRESSED;
+  down.key.keysym.scancode = scancode;
+  down.key.keysym.sym = keycode;
+  SDL_PushEvent(&down);
+  if (text) {
+    SDL_Event typed{};
+    typed.type = SDL_TEXTINPUT;
+    SDL_strlcpy(typed.text.text, text, sizeof typed.text.text);
+    SDL_PushEvent(&typed);
+  }
+}
+
+void push_quit() {
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+}
+
+// The whole way from SDL's events to the program thread and back: frames,
+// keys waking a wait, a deadline passing, and the close button ending it.
+TEST(WindowHost, RunsAProgramBesideTheEventLoop) {
+  ScopedEnvironment environment;
+  const auto host = window_host_for_test(environment);
+  if (!host) GTEST_SKIP() << "SDL cannot open a window here";
+
+  std::vector<KeyPress> keys;
+  bool closed_before = true, closed_after = false;
+  Time deadline = 0, after_deadline = 0;
+  const int status = host->run([&] {
+    std::vector<std::uint8_t> pixels(640 * 350, 1);
+    Frame frame{640, 350, pixels, {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63}};
+    for (int i = 0; i < 1000; ++i) host->present(frame);  // never blocks on the display
+
+    push_key(SDL_SCANCODE_F10, SDLK_F10, nullptr);
+    push_key(SDL_SCANCODE_Q, SDLK_q, "q");
+    while (keys.size() < 2) {
+      if (const auto key = host->take_key())
+        keys.push_back(*key);
+      else
+        host->wait(std::nullopt);
+    }
+
+    deadline = host->now() + kUnitsPerTick;
+    while (host->now() < deadline) host->wait(deadline);
+    after_deadline = host->now();
+
+    closed_before = host->closed();
+    std::thread closer([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      push_quit();
+    });
+    while (!host->closed()) host->wait(std::nullopt);
+    closer.join();
+    closed_after = host->closed();
+    host->restore_display();
+    return 7;
+  });
+
+  EXPECT_EQ(status, 7);
+  EXPECT_EQ(keys, (std::vector<KeyPress>{{0, 68}, {'q', 16}}));
+  EXPECT_GE(after_deadline, deadline);
+  EXPECT_FALSE(closed_before);
+  EXPECT_TRUE(closed_after);
+}
+
+TEST(WindowHost, ClockStartsAtZeroAndTimeOfDayIsADay) {
+  ScopedEnvironment environment;
+  const auto host = window_host_for_test(environment);
+  if (!host) GTEST_SKIP() << "SDL cannot open a window here";
+  const Time t0 = host->now();
+  EXPECT_GE(t0, 0);
+  EXPECT_LT(t0, 10 * kUnitsPerSecond);
+  EXPECT_GE(host->now(), t0);
+  EXPECT_GE(host->start_time_of_day(), 0);
+  EXPECT_LT(host->start_time_of_day(), 86400 * kUnitsPerSecond);
+}
+
+TEST(WindowHost, AnExceptionFromTheFlowReachesTheCaller) {
+  ScopedEnvironment environment;
+  const auto host = window_host_for_test(environment);
+  if (!host) GTEST_SKIP() << "SDL cannot open a window here";
+  EXPECT_THROW(host->run([]() -> int { throw std::logic_error("flow failed"); }), std::logic_error);
+}
+
+}  // namespace
+}  // namespace console::host
