@@ -42,6 +42,11 @@ void fill_box(int x1, int y1, int x2, int y2, std::optional<int> colour) {
 void set_pixel(int x, int y, std::optional<int> colour) { c().set_pixel(x, y, colour); }
 Point last_point() { return c().last_point(); }
 
+void play_music(std::string_view music) { c().play_music(music); }
+void sound_tone(double frequency_hz, double duration_ticks) {
+  c().sound_tone(frequency_hz, duration_ticks);
+}
+
 void open_file(std::string_view name, FileMode mode, int channel) {
   c().open_file(name, mode, channel);
 }

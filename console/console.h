@@ -42,6 +42,10 @@ void fill_box(int x1, int y1, int x2, int y2, std::optional<int> colour = {});
 void set_pixel(int x, int y, std::optional<int> colour = {});
 Point last_point();
 
+// Sound: music strings and tones through the sound queue.
+void play_music(std::string_view music);
+void sound_tone(double frequency_hz, double duration_ticks);
+
 // Text files on numbered channels.
 void open_file(std::string_view name, FileMode mode, int channel);
 std::string read_item(int channel);

@@ -17,7 +17,7 @@ Console* g_active = nullptr;
 constexpr std::int64_t kTicksPerDay = 0x1800B0;  // the BIOS clock's midnight rollover
 }  // namespace
 
-Console::Console(host::Host& host) : host_(host) {}
+Console::Console(host::Host& host, Tuning tuning) : host_(host), tuning_(tuning) {}
 
 Console& Console::active() { return *g_active; }
 Console::Activation::Activation(Console& console) : previous_(g_active) { g_active = &console; }
@@ -246,6 +246,7 @@ void Console::close_all_files() {
 
 void Console::run_program(std::string_view name) {
   checkpoint();
+  cut_sound();
   // The other program has the keyboard and the display while it runs; our
   // key events wait, and our cursor and console state are kept as they are.
   const int row = screen_.cursor_row;
@@ -255,8 +256,77 @@ void Console::run_program(std::string_view name) {
   screen_.cursor_column = column;
 }
 
+// Entries start where the one before ended, so that a tone queued as soon
+// as the queue is empty follows it without a gap even when the program woke
+// a moment late; after a real pause the next entry starts now.
+static constexpr host::Time kChainSlack = host::kUnitsPerTick / 4;
+
+void Console::forget_played_sound() {
+  const host::Time now = host_.now();
+  while (!sound_ends_.empty() && sound_ends_.front() <= now) sound_ends_.pop_front();
+}
+
+// Waits for the sound queue without running key handlers.
+void Console::sound_wait_until(host::Time when) {
+  while (host_.now() < when) {
+    if (host_.closed()) throw ProgramClosed();
+    host_.wait(when);
+  }
+}
+
+void Console::queue_sound(const Note& note) {
+  if (note.length <= 0) return;
+  forget_played_sound();
+  while (sound_ends_.size() >= kSoundQueueCapacity) {
+    sound_wait_until(sound_ends_.front());
+    forget_played_sound();
+  }
+  const host::Time now = host_.now();
+  const host::Time start = sound_end_ >= now - kChainSlack ? sound_end_ : now;
+  sound_end_ = start + note.length;
+  host_.speaker_play({start, note.length, note.frequency});
+  sound_ends_.push_back(sound_end_);
+}
+
+void Console::play_music(std::string_view music) {
+  checkpoint();
+  for (const Note& note : parse_music(music, music_, tuning_)) queue_sound(note);
+  if (!music_.background) sound_wait_until(sound_end_);
+}
+
+void Console::sound_tone(double frequency_hz, double duration_ticks) {
+  checkpoint();
+  if (frequency_hz < 0 || duration_ticks < 0 || duration_ticks >= 65536) illegal_function_call();
+  if (!music_.background) sound_wait_until(sound_end_);
+  queue_sound({frequency_hz, tone_length(tuning_, duration_ticks)});
+}
+
+void Console::cut_sound() {
+  const host::Time now = host_.now();
+  if (sound_end_ > now) host_.speaker_cut(now);
+  sound_ends_.clear();
+  sound_end_ = std::min(sound_end_, now);
+}
+
+void Console::finish_closed() {
+  files_.close_all();
+  cut_sound();
+  host_.restore_display();
+}
+
+void Console::finish_sound() {
+  if (tuning_ == Tuning::game) {
+    try {
+      sound_wait_until(sound_end_);
+    } catch (const ProgramClosed&) {
+    }
+  }
+  cut_sound();
+}
+
 void Console::finish() {
   files_.close_all();
+  finish_sound();
   screen_.reset_palette();
   show();
   host_.restore_display();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,13 +12,17 @@
 #include "files.h"
 #include "host/host.h"
 #include "keyboard.h"
+#include "music.h"
 #include "screen.h"
 
 namespace console {
 
 class Console {
  public:
-  explicit Console(host::Host& host);
+  // Entries the sound queue holds before a program adding one waits.
+  static constexpr std::size_t kSoundQueueCapacity = 32;
+
+  explicit Console(host::Host& host, Tuning tuning = Tuning::game);
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
@@ -50,6 +55,12 @@ class Console {
   void set_pixel(int x, int y, std::optional<int> colour = {});
   Point last_point() const { return screen_.last_point; }
 
+  // Sound.
+  void play_music(std::string_view music);
+  void sound_tone(double frequency_hz, double duration_ticks);
+  // Stops the music at once.
+  void cut_sound();
+
   // Text files.
   void open_file(std::string_view name, FileMode mode, int channel);
   std::string read_item(int channel);
@@ -62,8 +73,13 @@ class Console {
   // Runs another program and waits for it; the screen shows what it left.
   void run_program(std::string_view name);
 
-  // The normal end of the program: palette and display given back.
+  // The normal end of the program: the game program's music is heard to
+  // its end, an animation's is cut; then palette and display are given back.
   void finish();
+  // The end when the user has closed the program: at once.
+  void finish_closed();
+  // The sound part of a program's end alone.
+  void finish_sound();
 
   // How many operations the program has called: locates a failing step.
   long operations() const { return operations_; }
@@ -90,11 +106,18 @@ class Console {
   void show();
   int colour_or_foreground(std::optional<int> colour) const;
   void erase_last_cell();
+  void queue_sound(const Note& note);
+  void sound_wait_until(host::Time when);
+  void forget_played_sound();
 
   host::Host& host_;
   Screen screen_;
   Keyboard keyboard_;
   TextFiles files_;
+  Tuning tuning_;
+  MusicSettings music_;
+  std::deque<host::Time> sound_ends_;  // of the entries still queued or sounding
+  host::Time sound_end_ = 0;           // when the last queued entry ends
   std::uint32_t random_state_ = 0;
   long operations_ = 0;
   long last_empty_poll_ = -2;  // operation number of the last empty poll_key

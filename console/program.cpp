@@ -15,7 +15,8 @@ std::string error_report(int code, long location) {
   return "Error " + std::to_string(code) + " at pgm-ctr: " + std::to_string(location);
 }
 
-int run_program_main(std::string_view program_name, const std::function<void()>& flow) {
+int run_program_main(std::string_view program_name, const std::function<void()>& flow,
+                     Tuning tuning) {
   // A file-size limit makes a write fail (and be reported) instead of
   // killing the program halfway through a line.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -27,18 +28,18 @@ int run_program_main(std::string_view program_name, const std::function<void()>&
                  e.what());
     return kExitHostFailure;
   }
-  return run_on_host(*host, flow);
+  return run_on_host(*host, flow, tuning);
 }
 
-int run_on_host(host::Host& host, const std::function<void()>& flow) {
+int run_on_host(host::Host& host, const std::function<void()>& flow, Tuning tuning) {
   return host.run([&]() -> int {
-    Console console(host);
+    Console console(host, tuning);
     Console::Activation activation(console);
     try {
       flow();
     } catch (const ProgramEnded&) {
     } catch (const ProgramClosed&) {
-      host.restore_display();
+      console.finish_closed();
       return 0;
     } catch (const RuntimeError& e) {
       // The display first, so that the report is seen where the program
@@ -48,6 +49,7 @@ int run_on_host(host::Host& host, const std::function<void()>& flow) {
       std::fprintf(stderr, "%s\n", line.c_str());
       std::fflush(stderr);
       host.show_error(line);
+      console.finish_sound();
       return kExitRuntimeError;
     }
     console.finish();

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "music.h"
+
 namespace console {
 
 namespace host {
@@ -19,9 +21,12 @@ inline constexpr int kExitHostFailure = 2;
 std::string error_report(int code, long location);
 
 // Runs the flow on a console over `host`; the exit status tells how it ended.
-int run_on_host(host::Host& host, const std::function<void()>& flow);
+int run_on_host(host::Host& host, const std::function<void()>& flow, Tuning tuning = Tuning::game);
 
 // The same on the host the environment chooses.
-int run_program_main(std::string_view program_name, const std::function<void()>& flow);
+// A program says which sound it was built with: the game's or the
+// animations'.
+int run_program_main(std::string_view program_name, const std::function<void()>& flow,
+                     Tuning tuning = Tuning::game);
 
 }  // namespace console

@@ -36,6 +36,15 @@ struct KeyPress {
   friend bool operator==(const KeyPress&, const KeyPress&) = default;
 };
 
+// One entry for the speaker: a tone, or a silence at frequency 0, from
+// `start` for `length` (host time).
+struct SoundEntry {
+  Time start = 0;
+  Time length = 0;
+  double frequency = 0;
+  friend bool operator==(const SoundEntry&, const SoundEntry&) = default;
+};
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -55,6 +64,13 @@ class Host {
   // been closed, whichever is first; without a deadline only the last two
   // end it. May return early; callers check their condition again.
   virtual void wait(std::optional<Time> deadline) = 0;
+
+  // The speaker: entries arrive in order, each starting no earlier than the
+  // one before ends. Timing is the clock's: a host without a sound device
+  // lets them pass silently.
+  virtual void speaker_play(const SoundEntry& entry) { (void)entry; }
+  // Stops what sounds at `at` and drops everything queued after it.
+  virtual void speaker_cut(Time at) { (void)at; }
 
   // True once the user has closed the window (or the script has ended).
   virtual bool closed() const = 0;

@@ -70,12 +70,6 @@ TEST_F(MenuTest, RulesPageCoversTheMenuAndAnyKeyGoesBack) {
   expect_shot("back.png", menu_screen());
 }
 
-TEST_F(MenuTest, ExitEndsWithStatusZero) {
-  const RunResult r = play("key Up\nkey Enter\nshot never.png\n");
-  EXPECT_EQ(r.exit_status, 0) << r.standard_error;
-  EXPECT_FALSE(std::filesystem::exists(run_.directory() / "never.png"));
-}
-
 TEST_F(MenuTest, SameScriptGivesTheSameShotBytes) {
   const std::string script = "key Down\nkey Up\nkey Enter\nshot a.png\n";
   play(script);

@@ -14,10 +14,16 @@
 namespace console::host {
 
 HeadlessHost::HeadlessHost(std::vector<Command> script, Time start_time_of_day,
-                           std::filesystem::path base_directory)
+                           std::filesystem::path base_directory, SoundLog sound_log)
     : script_(std::move(script)),
       start_time_of_day_(start_time_of_day),
-      base_directory_(std::move(base_directory)) {}
+      base_directory_(std::move(base_directory)),
+      sound_log_(std::move(sound_log)) {}
+
+void HeadlessHost::advance_clock(Time to) {
+  clock_ = std::max(clock_, to);
+  sound_log_.played_until(clock_);
+}
 
 void HeadlessHost::present(const Frame& frame) {
   width_ = frame.width;
@@ -38,10 +44,10 @@ void HeadlessHost::wait(std::optional<Time> deadline) {
     if (deadline && *deadline <= clock_) return;
     if (wait_until_) {
       if (deadline && *deadline <= *wait_until_) {
-        clock_ = *deadline;
+        advance_clock(*deadline);
         return;
       }
-      clock_ = std::max(clock_, *wait_until_);
+      advance_clock(*wait_until_);
       wait_until_.reset();
     }
     if (next_key_ < keys_.size()) return;  // the program has keys to take first
@@ -100,7 +106,8 @@ std::unique_ptr<Host> make_headless_host_from_environment() {
     if (!parsed) throw std::runtime_error(std::string("KRAVIT_CLOCK is \"") + clock + "\"; it must be HH:MM:SS");
     start = *parsed;
   }
-  return std::make_unique<HeadlessHost>(std::move(script), start, std::filesystem::current_path());
+  return std::make_unique<HeadlessHost>(std::move(script), start, std::filesystem::current_path(),
+                                        SoundLog::from_environment());
 }
 
 }  // namespace console::host

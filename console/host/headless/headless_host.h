@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../host.h"
+#include "../sound_log.h"
 #include "script.h"
 
 namespace console::host {
@@ -15,13 +16,16 @@ namespace console::host {
 class HeadlessHost : public Host {
  public:
   HeadlessHost(std::vector<Command> script, Time start_time_of_day,
-               std::filesystem::path base_directory);
+               std::filesystem::path base_directory, SoundLog sound_log = SoundLog());
+  ~HeadlessHost() override { sound_log_.finish(); }
 
   void present(const Frame& frame) override;
   std::optional<KeyPress> take_key() override;
   Time now() override { return clock_; }
   Time start_time_of_day() const override { return start_time_of_day_; }
   void wait(std::optional<Time> deadline) override;
+  void speaker_play(const SoundEntry& entry) override { sound_log_.play(entry); }
+  void speaker_cut(Time at) override { sound_log_.cut(at); }
   bool closed() const override { return closed_; }
   void restore_display() override {}
   void show_error(std::string_view) override {}
@@ -34,6 +38,7 @@ class HeadlessHost : public Host {
 
  private:
   bool run_next_command();  // true when it handed keys over
+  void advance_clock(Time to);
 
   std::vector<Command> script_;
   std::size_t next_command_ = 0;
@@ -48,6 +53,7 @@ class HeadlessHost : public Host {
   int height_ = 0;
   std::vector<std::uint8_t> pixels_;
   std::array<std::uint8_t, 16> palette_{};
+  SoundLog sound_log_;
 };
 
 // The host KRAVIT_SCRIPT and KRAVIT_CLOCK describe.

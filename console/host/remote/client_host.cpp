@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -49,6 +50,20 @@ class ClientHost : public Host {
     w.put8(deadline.has_value());
     w.put64(deadline.value_or(0));
     call(std::move(w));
+  }
+
+  void speaker_play(const SoundEntry& entry) override {
+    Writer w(Request::speaker_play);
+    w.put64(entry.start);
+    w.put64(entry.length);
+    w.put64(std::llround(entry.frequency * 1e6));  // micro-hertz: exact enough, no floats on the wire
+    if (!w.send(fd_)) closed_ = true;
+  }
+
+  void speaker_cut(Time at) override {
+    Writer w(Request::speaker_cut);
+    w.put64(at);
+    if (!w.send(fd_)) closed_ = true;
   }
 
   bool closed() const override { return closed_; }

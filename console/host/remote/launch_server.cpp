@@ -99,6 +99,20 @@ void serve(Host& backend, int fd) {
         backend.show_error(request->rest());
         answer = false;
         break;
+      case Request::speaker_play: {
+        SoundEntry entry;
+        entry.start = request->get64();
+        entry.length = request->get64();
+        entry.frequency = static_cast<double>(request->get64()) / 1e6;
+        if (!request->ok()) return;
+        backend.speaker_play(entry);
+        answer = false;
+        break;
+      }
+      case Request::speaker_cut:
+        backend.speaker_cut(request->get64());
+        answer = false;
+        break;
       case Request::launch:
         backend.launch(request->rest());
         reply.put8(backend.closed());

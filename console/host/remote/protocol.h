@@ -22,6 +22,8 @@ enum class Request : std::uint32_t {
   wait,
   show_error,
   launch,
+  speaker_play,
+  speaker_cut,
 };
 
 // Builds a message: a little-endian word for the kind and one for the length,

@@ -1,0 +1,35 @@
+// The record of what the speaker played, for KRAVIT_SOUND_LOG: one line an
+// entry once it has been played, with its real length when it was cut.
+#pragma once
+
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "host.h"
+
+namespace console::host {
+
+class SoundLog {
+ public:
+  // The log the environment names, or an inactive one.
+  static SoundLog from_environment();
+  explicit SoundLog(std::FILE* file = nullptr) : file_(file) {}
+
+  void play(const SoundEntry& entry);
+  void cut(Time at);
+  void played_until(Time now);  // writes the entries that have ended by then
+  void finish();                // at the end everything queued counts as played
+
+ private:
+  void write(const SoundEntry& entry);
+
+  struct Closer {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+  };
+  std::unique_ptr<std::FILE, Closer> file_;
+  std::deque<SoundEntry> pending_;
+};
+
+}  // namespace console::host

@@ -1,0 +1,166 @@
+#include "music.h"
+
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <optional>
+
+#include "errors.h"
+
+namespace console {
+
+namespace {
+// The game program's time unit is 2048 PIT counts; the animations' is a
+// 22nd of a clock tick.
+constexpr host::Time kGameUnit = 2048 * host::kUnitsPerPitCount;
+constexpr host::Time kAnimationUnit = host::kUnitsPerTick / 22;
+
+// Octave-0 divisors of the PIT clock: a just scale on C = 66 Hz.
+constexpr std::array<int, 12> kGameDivisors = {18078, 17016, 16070, 15225, 14463, 13559,
+                                               12761, 12052, 11418, 10847, 10220, 9642};
+// Equal temperament, octave 6, in whole Hz.
+constexpr std::array<int, 12> kAnimationOctave6 = {4186, 4435, 4699, 4978, 5274, 5588,
+                                                   5920, 6272, 6645, 7040, 7459, 7902};
+// A to G as semitones above C.
+constexpr std::array<int, 7> kLetterSemitone = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
+
+[[noreturn]] void illegal() { throw RuntimeError(kIllegalFunctionCall); }
+
+class Scanner {
+ public:
+  explicit Scanner(std::string_view text) : text_(text) {}
+
+  // The next character that is not a blank, upper-cased; nothing at the end.
+  std::optional<char> next() {
+    skip_blanks();
+    if (at_ == text_.size()) return std::nullopt;
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(text_[at_++])));
+  }
+  bool take(char c) {
+    skip_blanks();
+    if (at_ < text_.size() && std::toupper(static_cast<unsigned char>(text_[at_])) == c) {
+      ++at_;
+      return true;
+    }
+    return false;
+  }
+  std::optional<int> number() {
+    skip_blanks();
+    if (at_ == text_.size() || !std::isdigit(static_cast<unsigned char>(text_[at_]))) return std::nullopt;
+    long value = 0;
+    while (at_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[at_]))) {
+      value = value * 10 + (text_[at_++] - '0');
+      if (value > 1'000'000) illegal();  // far beyond every range
+    }
+    return static_cast<int>(value);
+  }
+  int number_in(int low, int high) {
+    const auto n = number();
+    if (!n || *n < low || *n > high) illegal();
+    return *n;
+  }
+  int dots() {
+    int n = 0;
+    while (take('.')) ++n;
+    return n;
+  }
+
+ private:
+  void skip_blanks() {
+    while (at_ < text_.size() && text_[at_] == ' ') ++at_;
+  }
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
+// Length of a note or rest of length n with its dots, in the tuning's units.
+host::Time duration(Tuning tuning, const MusicSettings& s, int n, int dots) {
+  std::int64_t units = 0;
+  if (tuning == Tuning::game) {
+    const std::int64_t whole = 139825 / s.tempo;
+    units = whole / n;
+  } else {
+    units = 96000 / (static_cast<std::int64_t>(s.tempo) * n);
+  }
+  for (std::int64_t addition = units; dots > 0; --dots) {
+    addition /= 2;
+    units += addition;
+  }
+  return units;
+}
+
+host::Time unit(Tuning tuning) { return tuning == Tuning::game ? kGameUnit : kAnimationUnit; }
+
+void add_note(std::vector<Note>& out, Tuning tuning, double frequency, std::int64_t units) {
+  std::int64_t silent = units / 8;
+  std::int64_t sounding = units - silent;
+  if (tuning == Tuning::animation) sounding = std::max<std::int64_t>(1, 7 * units / 8);
+  out.push_back({frequency, sounding * unit(tuning)});
+  if (silent > 0) out.push_back({0, silent * unit(tuning)});
+}
+}  // namespace
+
+double note_frequency(Tuning tuning, int octave, int semitone) {
+  const auto i = static_cast<std::size_t>(semitone);
+  if (tuning == Tuning::game) return 1193182.0 / (kGameDivisors[i] >> octave);
+  const int shift = 6 - octave;
+  int hz = kAnimationOctave6[i] >> shift;
+  if (shift > 0 && ((kAnimationOctave6[i] >> (shift - 1)) & 1)) ++hz;
+  return hz;
+}
+
+std::vector<Note> parse_music(std::string_view text, MusicSettings& settings, Tuning tuning) {
+  std::vector<Note> out;
+  Scanner in(text);
+  while (const auto command = in.next()) {
+    switch (*command) {
+      case 'M':
+        if (in.take('B')) {
+          settings.background = true;
+        } else if (in.take('F')) {
+          settings.background = false;
+        } else {
+          illegal();
+        }
+        break;
+      case 'T': settings.tempo = in.number_in(32, 255); break;
+      case 'O': settings.octave = in.number_in(0, 6); break;
+      case 'L': settings.length = in.number_in(1, 64); break;
+      case 'P': {
+        const int n = in.number_in(1, 64);
+        out.push_back({0, duration(tuning, settings, n, in.dots()) * unit(tuning)});
+        break;
+      }
+      case 'A': case 'B': case 'C': case 'D': case 'E': case 'F': case 'G': {
+        const char letter = *command;
+        int semitone = kLetterSemitone[static_cast<std::size_t>(letter - 'A')];
+        // Only notes with a black key beside them can be raised or lowered.
+        if (in.take('#') || in.take('+')) {
+          if (letter == 'E' || letter == 'B') illegal();
+          ++semitone;
+        } else if (in.take('-')) {
+          if (letter == 'C' || letter == 'F') illegal();
+          --semitone;
+        }
+        int n = settings.length;
+        if (const auto given = in.number()) {
+          if (*given < 1 || *given > 64) illegal();
+          n = *given;
+        }
+        const int dots = in.dots();
+        add_note(out, tuning, note_frequency(tuning, settings.octave, semitone),
+                 duration(tuning, settings, n, dots));
+        break;
+      }
+      default: illegal();
+    }
+  }
+  return out;
+}
+
+host::Time tone_length(Tuning tuning, double ticks) {
+  if (tuning == Tuning::game) return std::llround(ticks * 32) * kGameUnit;
+  return std::llround(ticks * 22) * kAnimationUnit;
+}
+
+}  // namespace console
