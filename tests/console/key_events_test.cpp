@@ -1,0 +1,182 @@
+// Trapped keys and their handlers, and poll_key.
+#include <string>
+#include <vector>
+
+#include "console_checks.h"
+#include "console_fixture.h"
+
+namespace kravit_test {
+namespace {
+
+using console::Key;
+
+// A handler that leaves the interrupted flow for good, as the game's F10 does.
+struct LeftTheFlow {};
+
+class KeyEventsTest : public ConsoleTest {
+ protected:
+  void SetUp() override { console_.set_screen_mode(9); }
+
+  // One visible step of the program's flow: a point where a pending handler runs.
+  void step() { console_.print_text("*"); }
+
+  void trap(int key, const std::string& name) {
+    console_.on_key_event(key, [this, name] { log_.push_back(name); });
+    console_.key_events_on(key);
+  }
+
+  static std::string two_bytes(std::uint8_t scan) { return std::string{'\0', static_cast<char>(scan)}; }
+
+  std::vector<std::string> log_;
+};
+
+TEST_F(KeyEventsTest, PressesDuringOneHandlerRunCollapseIntoOneMoreRun) {
+  int runs = 0;
+  std::string polled_inside = "not polled";
+  console_.on_key_event(Key::Up, [&] {
+    if (++runs > 1) return;
+    for (int i = 0; i < 3; ++i) press("Up");
+    polled_inside = console_.poll_key();  // the presses are taken meanwhile
+  });
+  console_.key_events_on(Key::Up);
+  press("Up");
+
+  step();
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(polled_inside, "");
+  step();
+  EXPECT_EQ(runs, 2);
+  step();
+  step();
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(console_.poll_key(), "") << "a trapped press reached the queue";
+}
+
+TEST_F(KeyEventsTest, LowestKeyNumberRunsFirstAndOneHandlerPerPoint) {
+  trap(Key::F11, "F11");
+  trap(Key::Down, "Down");
+  trap(Key::Up, "Up");
+  trap(Key::F10, "F10");
+  trap(Key::F1, "F1");
+  for (const char* name : {"F11", "Down", "Up", "F10", "F1"}) press(name);
+
+  const std::vector<std::vector<std::string>> after_each_step = {
+      {"F1"},
+      {"F1", "F10"},
+      {"F1", "F10", "Up"},
+      {"F1", "F10", "Up", "Down"},
+      {"F1", "F10", "Up", "Down", "F11"},
+      {"F1", "F10", "Up", "Down", "F11"},
+  };
+  for (const auto& expected : after_each_step) {
+    step();
+    EXPECT_EQ(log_, expected);
+  }
+}
+
+TEST_F(KeyEventsTest, TrappedKeyIsKnownByItsScanCodeWhateverItsCharacter) {
+  trap(Key::Up, "Up");
+  // The cursor block's arrow, the keypad's arrow, and keypad 8 with Num Lock on.
+  const std::uint8_t characters[] = {0, 0xE0, '8'};
+  for (const std::uint8_t c : characters) {
+    SCOPED_TRACE(int{c});
+    log_.clear();
+    press(c, console::kScanUp);
+    step();
+    EXPECT_EQ(log_, std::vector<std::string>{"Up"});
+    EXPECT_EQ(console_.poll_key(), "");
+  }
+}
+
+TEST_F(KeyEventsTest, KeyWhoseTrapIsOffIsAnOrdinaryKey) {
+  // A handler alone does not switch the trap on.
+  console_.on_key_event(Key::F10, [this] { log_.push_back("F10"); });
+  press("F10");
+  step();
+  EXPECT_EQ(console_.poll_key(), two_bytes(console::kScanF10));
+
+  // A press made while the trap was off stays a key when the trap goes on.
+  press("F10");
+  console_.key_events_on(Key::F10);
+  step();
+  EXPECT_EQ(console_.poll_key(), two_bytes(console::kScanF10));
+  EXPECT_TRUE(log_.empty());
+
+  console_.key_events_off(Key::F10);
+  press("F10");
+  step();
+  EXPECT_EQ(console_.poll_key(), two_bytes(console::kScanF10));
+  EXPECT_TRUE(log_.empty());
+}
+
+TEST_F(KeyEventsTest, KeyEventsOffInsideTheHandlerKeepsTheTrapOff) {
+  console_.on_key_event(Key::Up, [this] {
+    log_.push_back("Up");
+    console_.key_events_off(Key::Up);
+  });
+  console_.key_events_on(Key::Up);
+  press("Up");
+  step();
+  press("Up");
+  step();
+  EXPECT_EQ(log_, std::vector<std::string>{"Up"});
+  EXPECT_EQ(console_.poll_key(), two_bytes(console::kScanUp));
+}
+
+TEST_F(KeyEventsTest, HandlerThatNeverReturnsBlocksTheTrapUntilKeyEventsOff) {
+  for (const bool off_inside : {false, true}) {
+    SCOPED_TRACE(off_inside ? "off inside the handler" : "off after it");
+    int runs = 0;
+    console_.on_key_event(Key::F10, [&] {
+      ++runs;
+      if (off_inside) console_.key_events_off(Key::F10);
+      throw LeftTheFlow{};
+    });
+    console_.key_events_on(Key::F10);
+    press("F10");
+    EXPECT_THROW(step(), LeftTheFlow);
+    EXPECT_EQ(runs, 1);
+
+    if (!off_inside) {
+      // Still marked running: switching it on does nothing, and a press is
+      // taken by the trap without running anything.
+      console_.key_events_on(Key::F10);
+      press("F10");
+      step();
+      EXPECT_EQ(runs, 1);
+      EXPECT_EQ(console_.poll_key(), "");
+      console_.key_events_off(Key::F10);
+    }
+
+    // Off cleared the mark and the press it had taken; on works again.
+    console_.key_events_on(Key::F10);
+    step();
+    EXPECT_EQ(runs, 1);
+    press("F10");
+    EXPECT_THROW(step(), LeftTheFlow);
+    EXPECT_EQ(runs, 2);
+    console_.key_events_off(Key::F10);
+  }
+}
+
+TEST_F(KeyEventsTest, PollKeyGivesCharactersAsOneByteAndOtherKeysAsZeroAndScan) {
+  struct Case {
+    console::host::KeyPress press;
+    std::string polled;
+  };
+  const Case cases[] = {
+      {{'a', 30}, "a"},
+      {{0x8C, 47}, "\x8C"},  // a Cyrillic letter in code page 866
+      {{13, 28}, "\r"},
+      {{27, 1}, "\x1B"},
+      {{0, 68}, two_bytes(68)},
+      {{0, 77}, two_bytes(77)},
+      {{0, 133}, two_bytes(133)},
+  };
+  for (const Case& c : cases) host_.press(c.press);
+  for (const Case& c : cases) EXPECT_EQ(console_.poll_key(), c.polled);
+  EXPECT_EQ(console_.poll_key(), "");
+}
+
+}  // namespace
+}  // namespace kravit_test
