@@ -26,8 +26,6 @@ bool Screen::set_mode(int mode) {
   palette_ = kDefaultPalette;
   foreground = 15;
   last_point = centre();
-  // A cursor beyond the new grid would have nowhere to print.
-  cursor_row = std::min(cursor_row, text_rows_);
   return true;
 }
 

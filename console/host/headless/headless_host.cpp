@@ -50,7 +50,6 @@ void HeadlessHost::wait(std::optional<Time> deadline) {
       advance_clock(*wait_until_);
       wait_until_.reset();
     }
-    if (next_key_ < keys_.size()) return;  // the program has keys to take first
     if (run_next_command()) return;  // keys handed over: the program runs on
   }
 }
