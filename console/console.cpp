@@ -42,6 +42,22 @@ void fill_box(int x1, int y1, int x2, int y2, std::optional<int> colour) {
 void set_pixel(int x, int y, std::optional<int> colour) { c().set_pixel(x, y, colour); }
 Point last_point() { return c().last_point(); }
 
+void draw_circle(int x, int y, double radius, std::optional<int> colour,
+                 std::optional<double> start_angle, std::optional<double> end_angle,
+                 std::optional<double> aspect) {
+  c().draw_circle(x, y, radius, colour, start_angle, end_angle, aspect);
+}
+void flood_fill(int x, int y, std::optional<int> fill_colour, std::optional<int> border_colour) {
+  c().flood_fill(x, y, fill_colour, border_colour);
+}
+void run_drawing_string(std::string_view commands) { c().run_drawing_string(commands); }
+void get_image(int x1, int y1, int x2, int y2, ImageBuffer& buffer) {
+  c().get_image(x1, y1, x2, y2, buffer);
+}
+void put_image(int x, int y, const ImageBuffer& buffer, PutMode mode) {
+  c().put_image(x, y, buffer, mode);
+}
+
 void play_music(std::string_view music) { c().play_music(music); }
 void sound_tone(double frequency_hz, double duration_ticks) {
   c().sound_tone(frequency_hz, duration_ticks);
@@ -56,6 +72,7 @@ bool at_end(int channel) { return c().at_end(channel); }
 void write_line(int channel, std::string_view text) { c().write_line(channel, text); }
 void close_file(int channel) { c().close_file(channel); }
 void close_all_files() { c().close_all_files(); }
+void release_files() noexcept { c().release_files(); }
 
 void run_program(std::string_view name) { c().run_program(name); }
 

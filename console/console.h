@@ -8,6 +8,7 @@
 
 #include "cp866.h"
 #include "files.h"
+#include "image.h"
 #include "keyboard.h"
 #include "screen.h"
 
@@ -54,9 +55,23 @@ bool at_end(int channel);
 void write_line(int channel, std::string_view text);
 void close_file(int channel);
 void close_all_files();
+// Closes every channel without being a step of the program (no key
+// handler runs): for a flow that is being left.
+void release_files() noexcept;
 
 // Runs another program of the system and waits until it has ended.
 void run_program(std::string_view name);
+
+// Ellipses and arcs (angles in radians, counter-clockwise from the right),
+// fills, drawing strings and image blocks.
+void draw_circle(int x, int y, double radius, std::optional<int> colour = {},
+                 std::optional<double> start_angle = {}, std::optional<double> end_angle = {},
+                 std::optional<double> aspect = {});
+void flood_fill(int x, int y, std::optional<int> fill_colour = {},
+                std::optional<int> border_colour = {});
+void run_drawing_string(std::string_view commands);
+void get_image(int x1, int y1, int x2, int y2, ImageBuffer& buffer);
+void put_image(int x, int y, const ImageBuffer& buffer, PutMode mode);
 
 // Ends the program normally from anywhere in its flow.
 [[noreturn]] void end_program();

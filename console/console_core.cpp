@@ -4,7 +4,10 @@
 #include <cstring>
 #include <utility>
 
+#include "circle.h"
+#include "drawing_string.h"
 #include "errors.h"
+#include "flood_fill.h"
 #include "lines.h"
 
 namespace console {
@@ -209,6 +212,40 @@ void Console::set_pixel(int x, int y, std::optional<int> colour) {
   show();
 }
 
+void Console::draw_circle(int x, int y, double radius, std::optional<int> colour,
+                          std::optional<double> start_angle, std::optional<double> end_angle,
+                          std::optional<double> aspect) {
+  checkpoint();
+  plot_circle(screen_, {x, y}, radius, colour_or_foreground(colour), start_angle, end_angle, aspect);
+  show();
+}
+
+void Console::flood_fill(int x, int y, std::optional<int> fill_colour,
+                         std::optional<int> border_colour) {
+  checkpoint();
+  const int fill = colour_or_foreground(fill_colour);
+  const int border = colour_or_foreground(border_colour.value_or(fill));
+  plot_flood_fill(screen_, {x, y}, fill, border);
+  show();
+}
+
+void Console::run_drawing_string(std::string_view commands) {
+  checkpoint();
+  console::run_drawing_string(screen_, commands);
+  show();
+}
+
+void Console::get_image(int x1, int y1, int x2, int y2, ImageBuffer& buffer) {
+  checkpoint();
+  capture_image(screen_, {x1, y1}, {x2, y2}, buffer);
+}
+
+void Console::put_image(int x, int y, const ImageBuffer& buffer, PutMode mode) {
+  checkpoint();
+  console::put_image(screen_, {x, y}, buffer, mode);
+  show();
+}
+
 void Console::open_file(std::string_view name, FileMode mode, int channel) {
   checkpoint();
   files_.open(name, mode, channel);
@@ -327,8 +364,12 @@ void Console::finish_sound() {
 void Console::finish() {
   files_.close_all();
   finish_sound();
-  screen_.reset_palette();
-  show();
+  // The game gives back the palette it found; an animation leaves the
+  // screen as it is for the game that launched it.
+  if (tuning_ == Tuning::game) {
+    screen_.reset_palette();
+    show();
+  }
   host_.restore_display();
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "files.h"
+#include "image.h"
 #include "host/host.h"
 #include "keyboard.h"
 #include "music.h"
@@ -55,6 +56,16 @@ class Console {
   void set_pixel(int x, int y, std::optional<int> colour = {});
   Point last_point() const { return screen_.last_point; }
 
+  // Ellipses and arcs, fills, drawing strings and image blocks.
+  void draw_circle(int x, int y, double radius, std::optional<int> colour = {},
+                   std::optional<double> start_angle = {}, std::optional<double> end_angle = {},
+                   std::optional<double> aspect = {});
+  void flood_fill(int x, int y, std::optional<int> fill_colour = {},
+                  std::optional<int> border_colour = {});
+  void run_drawing_string(std::string_view commands);
+  void get_image(int x1, int y1, int x2, int y2, ImageBuffer& buffer);
+  void put_image(int x, int y, const ImageBuffer& buffer, PutMode mode);
+
   // Sound.
   void play_music(std::string_view music);
   void sound_tone(double frequency_hz, double duration_ticks);
@@ -69,6 +80,7 @@ class Console {
   void write_line(int channel, std::string_view text);
   void close_file(int channel);
   void close_all_files();
+  void release_files() noexcept { files_.close_all(); }
 
   // Runs another program and waits for it; the screen shows what it left.
   void run_program(std::string_view name);

@@ -112,6 +112,7 @@ struct TextFiles::Channel {
   Descriptor fd;
   std::vector<char> bytes;  // input: the whole file
   std::size_t position = 0;
+  bool written = false;  // append: the marker rule applies to the first line only
 
   bool at_end() const { return position == bytes.size() || bytes[position] == kEndOfFile; }
   bool more() const { return position < bytes.size(); }
@@ -221,8 +222,11 @@ void TextFiles::write_line(int channel, std::string_view text) {
   std::vector<char> tail(size - search_from);
   if (!pread_fully(fd, tail.data(), tail.size(), static_cast<off_t>(search_from)))
     fail(kDeviceIoError);
+  // The end this opening found: at a 1Ah near the end, if there was one
+  // (looked for now, under the lock, in case another program appended since
+  // the opening); its own later lines follow on, even if they hold a 1Ah.
   std::size_t at = size;
-  for (std::size_t i = 0; i < tail.size(); ++i)
+  for (std::size_t i = 0; !c.written && i < tail.size(); ++i)
     if (tail[i] == kEndOfFile) {
       at = search_from + i;
       break;
@@ -238,6 +242,7 @@ void TextFiles::write_line(int channel, std::string_view text) {
   // The marker and whatever followed it are gone.
   if (at + line.size() < size && ftruncate(fd, static_cast<off_t>(at + line.size())) != 0)
     fail(write_error(errno));
+  c.written = true;
 }
 
 void TextFiles::close(int channel) {
@@ -245,7 +250,7 @@ void TextFiles::close(int channel) {
   channels_[static_cast<std::size_t>(channel)].reset();
 }
 
-void TextFiles::close_all() {
+void TextFiles::close_all() noexcept {
   for (auto& c : channels_) c.reset();
 }
 

@@ -28,7 +28,7 @@ class TextFiles {
   bool at_end(int channel);
   void write_line(int channel, std::string_view text);
   void close(int channel);
-  void close_all();
+  void close_all() noexcept;
 
  private:
   struct Channel;

@@ -21,6 +21,18 @@ const std::array<LetterBlock, 29> letter_blocks = {{
     {"я"_866, 292, 5},
 }};
 
+namespace {
+// Channel 1 for the length of one operation: when a key handler leaves the
+// flow in the middle of it, the file is closed all the same.
+class OpenFile {
+ public:
+  OpenFile(std::string_view name, FileMode mode) { open_file(name, mode, 1); }
+  ~OpenFile() { release_files(); }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+};
+}  // namespace
+
 const LetterBlock* block_of(std::string_view letter) {
   for (const LetterBlock& block : letter_blocks)
     if (block.letter == letter) return &block;
@@ -28,7 +40,7 @@ const LetterBlock* block_of(std::string_view letter) {
 }
 
 void load_master_list() {
-  open_file("kravit.dat"_866, input, 1);
+  OpenFile file("kravit.dat"_866, input);
   for (int n = 1; !at_end(1); ++n) {
     // More cities than the table holds is not a master list.
     if (n > kMasterListSize) throw RuntimeError(kIndexOutsideTable);
@@ -38,7 +50,7 @@ void load_master_list() {
 }
 
 bool is_initial_letter(std::string_view letter) {
-  open_file("letter.dat"_866, input, 1);
+  OpenFile file("letter.dat"_866, input);
   for (int i = 1; i <= 29; ++i) {
     if (read_item(1) == letter) {
       close_all_files();
@@ -52,7 +64,7 @@ bool is_initial_letter(std::string_view letter) {
 std::string letter_file_name(std::string_view letter) { return std::string(letter) + "p.dat"; }
 
 bool letter_file_contains(std::string_view letter, std::string_view city) {
-  open_file(letter_file_name(letter), input, 1);
+  OpenFile file(letter_file_name(letter), input);
   bool found = false;
   while (!at_end(1))
     if (read_whole_line(1) == city) found = true;  // read on to the end all the same
@@ -61,7 +73,7 @@ bool letter_file_contains(std::string_view letter, std::string_view city) {
 }
 
 void append_to_letter_file(std::string_view letter, std::string_view city) {
-  open_file(letter_file_name(letter), append, 1);
+  OpenFile file(letter_file_name(letter), append);
   write_line(1, city);
   close_all_files();
 }
