@@ -21,7 +21,7 @@ void SoundLog::cut(Time at) {
   while (!pending_.empty()) {
     SoundEntry entry = pending_.front();
     pending_.pop_front();
-    if (entry.start >= at) continue;  // never heard
+    if (entry.start > at) continue;  // never reached the speaker
     if (entry.start + entry.length > at) entry.length = at - entry.start;
     write(entry);
   }

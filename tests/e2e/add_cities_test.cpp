@@ -40,7 +40,7 @@ class AddCitiesTest : public ::testing::Test {
     return files;
   }
   RunResult play(const std::string& script) {
-    return run_.run(KRAVIT_BINARY, "key Down\nkey Down\nkey Enter\n" + script);
+    return run_.run(KRAVIT_BINARY, kSkipIntro + std::string("key Down\nkey Down\nkey Enter\n") + script);
   }
 
   HeadlessRun run_;
@@ -100,7 +100,7 @@ TEST_F(AddCitiesTest, MissingLetterFileIsErrorFiftyThree) {
   std::filesystem::remove(run_.directory() / host_name(game::letter_file_name("в"_866)));
   const RunResult r = play("type вологда\nkey Enter\n");
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_NE(r.standard_error.find("\nError 53 at pgm-ctr: "), std::string::npos) << r.standard_error;
+  EXPECT_NE(r.standard_error.find("Error 53 at pgm-ctr: "), std::string::npos) << r.standard_error;
 }
 
 }  // namespace

@@ -16,10 +16,12 @@ struct Logged {
   double start, length, frequency;
 };
 
+// The game's own entries: those after the title animation's pacing tones.
 std::vector<Logged> read_log(const std::string& text) {
   std::vector<Logged> entries;
   std::istringstream in(text);
-  for (Logged e{}; in >> e.start >> e.length >> e.frequency;) entries.push_back(e);
+  for (Logged e{}; in >> e.start >> e.length >> e.frequency;)
+    if (e.frequency != 20000) entries.push_back(e);
   return entries;
 }
 
@@ -27,7 +29,7 @@ constexpr double kGameUnit = 2048.0 / 1193182;  // seconds
 
 TEST(Farewell, PlaysTheWholeMelodyThenEnds) {
   HeadlessRun run;
-  const RunResult r = run.run(KRAVIT_BINARY, "key Up\nkey Enter\nshot empty.png\nwait 200\n",
+  const RunResult r = run.run(KRAVIT_BINARY, kSkipIntro + std::string("key Up\nkey Enter\nshot empty.png\nwait 200\n"),
                               {{"KRAVIT_SOUND_LOG", "sound.log"}});
   EXPECT_EQ(r.exit_status, 0) << r.standard_error;
   EXPECT_TRUE(run.shot("empty.png") == ScreenModel(1).image());
@@ -49,12 +51,12 @@ TEST(Farewell, PlaysTheWholeMelodyThenEnds) {
 
 TEST(Farewell, ClosingTheWindowCutsTheMelodyAtOnce) {
   HeadlessRun run;
-  const RunResult r = run.run(KRAVIT_BINARY, "key Up\nkey Enter\nwait 20\nend\n",
+  const RunResult r = run.run(KRAVIT_BINARY, kSkipIntro + std::string("key Up\nkey Enter\nwait 20\nend\n"),
                               {{"KRAVIT_SOUND_LOG", "sound.log"}});
   EXPECT_EQ(r.exit_status, 0) << r.standard_error;
   const auto log = read_log(run.file_bytes("sound.log"));
   ASSERT_FALSE(log.empty());
-  const double cut = 20 * 65536.0 / 1193182;
+  const double cut = (481 + 20) * 65536.0 / 1193182;
   EXPECT_NEAR(log.back().start + log.back().length, cut, 1e-5);
 }
 

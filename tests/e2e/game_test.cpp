@@ -37,7 +37,7 @@ class GameTest : public ::testing::Test {
   }
 
   RunResult play(const std::string& script, std::vector<std::pair<std::string, std::string>> env = {}) {
-    return run_.run(KRAVIT_BINARY, "key Down\nkey Enter\n" + script, env);
+    return run_.run(KRAVIT_BINARY, kSkipIntro + std::string("key Down\nkey Enter\n") + script, env);
   }
   static std::string answer(int n) { return "type аб" + two_digits(n) + "а\nkey Enter\n"; }
 
@@ -108,20 +108,20 @@ ScreenModel player_won() {
 TEST_F(GameTest, ComputerOutOfCitiesLosesAndF10IsThenAnOrdinaryKey) {
   std::string script;
   for (int i = 1; i <= 32; ++i) script += answer(i);
-  const RunResult r = play(script + "shot won.png\nkey F10\nshot menu.png\n");
+  const RunResult r = play(script + kSkipCat + "shot won.png\nkey F10\nshot menu.png\n");
   EXPECT_EQ(r.exit_status, 0) << r.standard_error;
   expect_shot("won.png", player_won());
   expect_shot("menu.png", menu_screen());
 }
 
 TEST_F(GameTest, ABlockOfOneCityIsSpentAfterItsFirstAnswer) {
-  const RunResult r = play("type аш\nkey Enter\ntype яш\nkey Enter\nshot won.png\n");
+  const RunResult r = play(std::string("type аш\nkey Enter\ntype яш\nkey Enter\n") + kSkipCat + "shot won.png\n");
   EXPECT_EQ(r.exit_status, 0) << r.standard_error;
   expect_shot("won.png", player_won());
 }
 
 TEST_F(GameTest, ALetterWithoutABlockLetsThePlayerWin) {
-  const RunResult r = play("type аб7\nkey Enter\nshot won.png\n");
+  const RunResult r = play(std::string("type аб7\nkey Enter\n") + kSkipCat + "shot won.png\n");
   EXPECT_EQ(r.exit_status, 0) << r.standard_error;
   expect_shot("won.png", player_won());
 }

@@ -10,6 +10,12 @@
 
 namespace kravit_test {
 
+// The game first runs its title animation: a key pressed during the flight
+// ends it as soon as the flight (480 ticks) is over.
+inline constexpr const char* kSkipIntro = "key Space\nwait 481\n";
+// The cat animation that follows a won game lasts 546 ticks.
+inline constexpr const char* kSkipCat = "wait 550\n";
+
 struct RunResult {
   int exit_status = -1;  // -1: did not exit normally
   std::string standard_error;

@@ -15,7 +15,9 @@ using namespace console::literals;
 
 class MenuTest : public ::testing::Test {
  protected:
-  RunResult play(const std::string& script) { return run_.run(KRAVIT_BINARY, script); }
+  RunResult play(const std::string& script) {
+    return run_.run(KRAVIT_BINARY, kSkipIntro + script);
+  }
   void expect_shot(const std::string& name, const ScreenModel& want) {
     const Image got = run_.shot(name);
     EXPECT_TRUE(got == want.image()) << name << " differs first at " << first_difference(got, want.image());

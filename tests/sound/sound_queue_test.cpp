@@ -81,8 +81,11 @@ TEST_F(SoundQueueTest, TonesPaceALoopByTheirLength) {
 TEST_F(SoundQueueTest, CuttingOffLogsTheRealLengthAndDropsTheRest) {
   console_.play_music("MBL4CDE");
   console_.sound_tone(0, 0);  // background: returns at once
-  console_.cut_sound();       // at time 0: nothing was heard
-  EXPECT_TRUE(log().empty());
+  console_.cut_sound();       // at time 0: the first note was cut as it began
+  const auto entries = log();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].start, 0);
+  EXPECT_EQ(entries[0].length, 0);
 }
 
 TEST_F(SoundQueueTest, ToneArgumentsOutOfRangeAreErrorFive) {
@@ -128,9 +131,9 @@ TEST(SoundAtTheEnd, AnAnimationsMusicIsCutWhenItEnds) {
   int lines = 0;
   double start = 0, length = 0, hz = 0, last_end = 0;
   while (std::fscanf(file, "%lf %lf %lf", &start, &length, &hz) == 3) ++lines, last_end = start + length;
-  // The first tone was heard; the second and the melody were cut off
-  // unheard when the program ended.
-  EXPECT_EQ(lines, 1);
+  // The first tone was heard; the second was cut as it began, and the
+  // melody after it never reached the speaker.
+  EXPECT_EQ(lines, 2);
   EXPECT_NEAR(last_end, 3.0 * 65536 / 1193182, 1e-6);
 }
 

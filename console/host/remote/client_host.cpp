@@ -3,7 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <charconv>
+#include <chrono>
+#include <deque>
+#include <vector>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -20,32 +24,42 @@ class ClientHost : public Host {
     auto reply = call(Writer(Request::hello));
     start_time_of_day_ = reply ? reply->get64() : 0;
   }
-  ~ClientHost() override { ::close(fd_); }
-
-  void present(const Frame& frame) override {
-    Writer w(Request::present);
-    w.put32(static_cast<std::uint32_t>(frame.width));
-    w.put32(static_cast<std::uint32_t>(frame.height));
-    for (const std::uint8_t p : frame.palette) w.put8(p);
-    w.put_bytes({reinterpret_cast<const char*>(frame.pixels.data()), frame.pixels.size()});
-    if (!w.send(fd_)) closed_ = true;
+  ~ClientHost() override {
+    send_frame();
+    ::close(fd_);
   }
 
+  // Frames go over the socket when the program waits, or when it has
+  // drawn for a while without waiting: every frame is shown within a few
+  // milliseconds, and a burst of drawing costs one frame, not hundreds.
+  void present(const Frame& frame) override {
+    width_ = frame.width;
+    height_ = frame.height;
+    palette_ = frame.palette;
+    pixels_.assign(frame.pixels.begin(), frame.pixels.end());
+    unsent_ = true;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_sent_ >= kLongestUnsent) send_frame();
+  }
+
+  // Keys and time come with every reply; the host is asked on purpose only
+  // when its news has grown old, so a key is seen within milliseconds.
   std::optional<KeyPress> take_key() override {
-    auto reply = call(Writer(Request::take_key));
-    if (!reply || !reply->get8()) return std::nullopt;
-    const std::uint8_t character = reply->get8();
-    return KeyPress{character, reply->get8()};
+    if (keys_.empty() && stale(kKeysGrowOld)) call(Writer(Request::poll));
+    if (keys_.empty()) return std::nullopt;
+    const KeyPress key = keys_.front();
+    keys_.pop_front();
+    return key;
   }
 
   Time now() override {
-    auto reply = call(Writer(Request::now));
-    if (reply) last_now_ = reply->get64();
-    return last_now_;
+    if (stale(kTimeGrowsOld)) call(Writer(Request::poll));
+    return now_;
   }
   Time start_time_of_day() const override { return start_time_of_day_; }
 
   void wait(std::optional<Time> deadline) override {
+    send_frame();
     Writer w(Request::wait);
     w.put8(deadline.has_value());
     w.put64(deadline.value_or(0));
@@ -69,15 +83,17 @@ class ClientHost : public Host {
   bool closed() const override { return closed_; }
 
   // The display is the launching program's: it keeps what this one left.
-  void restore_display() override {}
+  void restore_display() override { send_frame(); }
 
   void show_error(std::string_view line) override {
+    send_frame();
     Writer w(Request::show_error);
     w.put_bytes(line);
     if (!w.send(fd_)) closed_ = true;
   }
 
   void launch(std::string_view name) override {
+    send_frame();
     Writer w(Request::launch);
     w.put_bytes(name);
     call(std::move(w));
@@ -86,6 +102,26 @@ class ClientHost : public Host {
   int run(const std::function<int()>& program) override { return program(); }
 
  private:
+  static constexpr auto kLongestUnsent = std::chrono::milliseconds(8);
+  static constexpr auto kKeysGrowOld = std::chrono::milliseconds(4);
+  static constexpr auto kTimeGrowsOld = std::chrono::microseconds(500);
+
+  bool stale(std::chrono::steady_clock::duration age) const {
+    return std::chrono::steady_clock::now() - last_contact_ >= age;
+  }
+
+  void send_frame() {
+    if (!unsent_ || closed_) return;
+    unsent_ = false;
+    last_sent_ = std::chrono::steady_clock::now();
+    Writer w(Request::present);
+    w.put32(static_cast<std::uint32_t>(width_));
+    w.put32(static_cast<std::uint32_t>(height_));
+    for (const std::uint8_t p : palette_) w.put8(p);
+    w.put_bytes({reinterpret_cast<const char*>(pixels_.data()), pixels_.size()});
+    if (!w.send(fd_)) closed_ = true;
+  }
+
   // Sends a request and reads its reply, which starts with the closed flag.
   std::optional<Reader> call(Writer request) {
     if (closed_) return std::nullopt;
@@ -95,14 +131,30 @@ class ClientHost : public Host {
       closed_ = true;  // the launching program has gone
       return std::nullopt;
     }
+    last_contact_ = std::chrono::steady_clock::now();
     if (reply->get8()) closed_ = true;
+    now_ = reply->get64();
+    const std::uint8_t keys = reply->get8();
+    for (std::uint8_t i = 0; i < keys; ++i) {
+      const std::uint8_t character = reply->get8();
+      keys_.push_back({character, reply->get8()});
+    }
+    if (!reply->ok()) closed_ = true;
     return reply;
   }
 
   int fd_;
   bool closed_ = false;
   Time start_time_of_day_ = 0;
-  Time last_now_ = 0;
+  Time now_ = 0;
+  std::deque<KeyPress> keys_;
+  std::chrono::steady_clock::time_point last_contact_{};
+  int width_ = 0;
+  int height_ = 0;
+  std::array<std::uint8_t, 16> palette_{};
+  std::vector<std::uint8_t> pixels_;
+  bool unsent_ = false;
+  std::chrono::steady_clock::time_point last_sent_{};
 };
 }  // namespace
 

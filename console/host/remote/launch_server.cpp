@@ -49,6 +49,16 @@ void report(std::string_view name, std::string_view what) {
   std::fflush(stderr);
 }
 
+void put_news(Host& backend, Writer& reply) {
+  reply.put8(backend.closed());
+  reply.put64(backend.now());
+  std::vector<KeyPress> keys;
+  while (keys.size() < kKeysPerReply)
+    if (const auto key = backend.take_key()) keys.push_back(*key); else break;
+  reply.put8(static_cast<std::uint8_t>(keys.size()));
+  for (const KeyPress& key : keys) reply.put8(key.character), reply.put8(key.scan);
+}
+
 // Answers the launched program's requests until it has gone.
 void serve(Host& backend, int fd) {
   for (;;) {
@@ -59,7 +69,7 @@ void serve(Host& backend, int fd) {
     bool answer = true;
     switch (kind) {
       case Request::hello:
-        reply.put8(backend.closed());
+        put_news(backend, reply);
         reply.put64(backend.start_time_of_day());
         break;
       case Request::present: {
@@ -75,24 +85,15 @@ void serve(Host& backend, int fd) {
         answer = false;
         break;
       }
-      case Request::take_key: {
-        const auto key = backend.take_key();
-        reply.put8(backend.closed());
-        reply.put8(key.has_value());
-        reply.put8(key ? key->character : 0);
-        reply.put8(key ? key->scan : 0);
-        break;
-      }
-      case Request::now:
-        reply.put8(backend.closed());
-        reply.put64(backend.now());
+      case Request::poll:
+        put_news(backend, reply);
         break;
       case Request::wait: {
         const bool has_deadline = request->get8() != 0;
         const Time deadline = request->get64();
         if (!request->ok()) return;
         backend.wait(has_deadline ? std::optional<Time>(deadline) : std::nullopt);
-        reply.put8(backend.closed());
+        put_news(backend, reply);
         break;
       }
       case Request::show_error:
@@ -115,7 +116,7 @@ void serve(Host& backend, int fd) {
         break;
       case Request::launch:
         backend.launch(request->rest());
-        reply.put8(backend.closed());
+        put_news(backend, reply);
         break;
       default:
         return;  // not one of ours

@@ -14,11 +14,15 @@ namespace console::host::remote {
 // The socket a launched program finds its host on.
 inline constexpr const char* kSocketVariable = "KRAVIT_HOST_SOCKET";
 
+// Every reply starts with the host's news: whether it has been closed,
+// its time, and the keys that have arrived (at most kKeysPerReply), so a
+// launched program rarely has to ask for them on their own.
+inline constexpr std::size_t kKeysPerReply = 64;
+
 enum class Request : std::uint32_t {
   hello = 1,
   present,
-  take_key,
-  now,
+  poll,  // nothing but the news
   wait,
   show_error,
   launch,
