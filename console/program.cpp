@@ -51,6 +51,15 @@ int run_on_host(host::Host& host, const std::function<void()>& flow, Tuning tuni
       host.show_error(line);
       console.finish_sound();
       return kExitRuntimeError;
+    } catch (const std::exception& e) {
+      // Not the program's own failure but its surroundings' (a directory
+      // that cannot be made, a shot that cannot be written): said plainly.
+      host.restore_display();
+      const std::string line = std::string("cannot go on: ") + e.what();
+      std::fprintf(stderr, "%s\n", line.c_str());
+      std::fflush(stderr);
+      host.show_error(line);
+      return kExitHostFailure;
     }
     console.finish();
     return 0;

@@ -21,7 +21,7 @@ bool is_skipped(char c) {
 
 void last_letter(std::string_view city) {
   for (std::size_t i = city.size(); i > 0; --i) {
-    required_letter = city.substr(i - 1, 1);
+    required_letter.assign(1, city[i - 1]);
     if (!is_skipped(city[i - 1])) return;
   }
 }

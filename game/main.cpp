@@ -1,5 +1,14 @@
 // kravit: the city-naming game.
 #include "console/program.h"
 #include "menu.h"
+#include "player_directory.h"
 
-int main() { return console::run_program_main("KRAVIT", game::run_game); }
+int main() {
+  return console::run_program_main("KRAVIT", [] {
+    // An installed game plays in the player's own directory; one run from
+    // where it was built plays in the current directory.
+    if (const auto shipped = game::shipped_city_files())
+      game::enter_player_directory(*shipped, game::player_directory());
+    game::run_game();
+  });
+}
