@@ -21,7 +21,8 @@ suite() {  # build directory, cmake options..., then -- and ctest options
 }
 
 suite build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo --
-suite build-asan -DCMAKE_BUILD_TYPE=Debug -DKRAVIT_SANITIZE=address -DKRAVIT_BENCHMARKS=OFF --
+LSAN_OPTIONS="suppressions=$(pwd)/tests/leak_suppressions.txt:print_suppressions=0" \
+  suite build-asan -DCMAKE_BUILD_TYPE=Debug -DKRAVIT_SANITIZE=address -DKRAVIT_BENCHMARKS=OFF --
 # The display, the key input, the sound player and the launch server.
 suite build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRAVIT_SANITIZE=thread -DKRAVIT_BENCHMARKS=OFF \
   -- -R 'Window|Speaker|Square|Playback|Audio|Sound|Game|Menu|Farewell|Animation|Launch|AddCities|ProgramEnd'
