@@ -3,12 +3,16 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "console/host/window/audio_device.h"
 
 namespace console::host {
 namespace {
@@ -157,6 +161,64 @@ TEST(WindowHost, AnExceptionFromTheFlowReachesTheCaller) {
   const auto host = window_host_for_test(environment);
   if (!host) GTEST_SKIP() << "SDL cannot open a window here";
   EXPECT_THROW(host->run([]() -> int { throw std::logic_error("flow failed"); }), std::logic_error);
+}
+
+// A machine without sound, or with a device that fails, takes the same
+// entries and cuts as one with sound, and closes without waiting for ever.
+TEST(AudioDevice, TakesTheSpeakerWithOrWithoutADevice) {
+  for (const char* driver : {"dummy", "no such driver"}) {
+    SCOPED_TRACE(driver);
+    ScopedEnvironment environment;
+    environment.set("SDL_AUDIODRIVER", driver);
+    const auto start = std::chrono::steady_clock::now();
+    AudioDevice device(start);
+    device.open("KRAVIT");
+    EXPECT_EQ(device.is_open(), std::string(driver) == "dummy");
+    Time t = 0;
+    for (int i = 0; i < 3000; ++i, t += kUnitsPerTick / 100)
+      device.play({t, kUnitsPerTick / 100, 200.0 + i % 500});
+    device.cut(kUnitsPerTick);
+    device.play({kUnitsPerTick, kUnitsPerTick, 25000});
+    device.close();
+    EXPECT_FALSE(device.is_open());
+  }
+}
+
+// What the program's speaker plays reaches the sound log in host time; a
+// cut shortens what it stops and drops what comes after.
+TEST(WindowHost, WritesWhatTheSpeakerPlaysToTheSoundLog) {
+  ScopedEnvironment environment;
+  const std::string log = testing::TempDir() + "window_host_sound.log";
+  environment.set("KRAVIT_SOUND_LOG", log.c_str());
+  environment.set("SDL_AUDIODRIVER", "dummy");
+  auto host = window_host_for_test(environment);
+  if (!host) GTEST_SKIP() << "SDL cannot open a window here";
+
+  const Time tick = kUnitsPerTick;
+  Time start = 0;
+  host->run([&] {
+    start = host->now();
+    host->speaker_play({start, tick, 440});
+    host->speaker_play({start + tick, 2 * tick, 25000});
+    host->speaker_play({start + 3 * tick, 10 * tick, 1193182.0 / 3013});
+    host->speaker_play({start + 13 * tick, tick, 660});
+    host->speaker_cut(start + 4 * tick);
+    host->restore_display();
+    return 0;
+  });
+  host.reset();
+
+  std::ifstream in(log);
+  std::vector<std::vector<double>> lines;
+  for (double s, l, f; in >> s >> l >> f;) lines.push_back({s, l, f});
+  const auto seconds = [](Time t) { return static_cast<double>(t) / kUnitsPerSecond; };
+  const std::vector<std::vector<double>> expected = {
+      {seconds(start), seconds(tick), 440},
+      {seconds(start + tick), seconds(2 * tick), 25000},
+      {seconds(start + 3 * tick), seconds(tick), 1193182.0 / 3013}};
+  ASSERT_EQ(lines.size(), expected.size());
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    for (std::size_t j = 0; j < 3; ++j) EXPECT_NEAR(lines[i][j], expected[i][j], 1e-6) << i;
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The window host. SDL's events and all its video calls stay on the
 // process's main thread; the program's flow runs on a thread of its own and
 // meets the main thread only in three small, locked hand-overs: the latest
-// frame, the key queue, and the close flag.
+// frame, the key queue, and the close flag. The speaker's entries go from
+// the program thread to the audio callback's thread through a lock-free
+// ring.
 #include "window_host.h"
 
 #include <SDL.h>
@@ -26,6 +28,8 @@
 
 #include "../../cp866.h"
 #include "../ega_colours.h"
+#include "../sound_log.h"
+#include "audio_device.h"
 #include "clock.h"
 #include "key_translation.h"
 #include "scaling.h"
@@ -91,6 +95,8 @@ class WindowHost final : public Host {
   Time now() override;
   Time start_time_of_day() const override { return start_time_of_day_; }
   void wait(std::optional<Time> deadline) override;
+  void speaker_play(const SoundEntry& entry) override;
+  void speaker_cut(Time at) override;
   bool closed() const override { return closed_.load(); }
   void restore_display() override { wake_main_thread(kHideWindow); }
   void show_error(std::string_view line) override;
@@ -119,6 +125,10 @@ class WindowHost final : public Host {
   const std::string name_;
   const SteadyClock::time_point start_ = SteadyClock::now();
   const Time start_time_of_day_ = time_of_day_now();
+
+  // The program thread's (and, once it has ended, the main thread's).
+  SoundLog sound_log_ = SoundLog::from_environment();
+  AudioDevice audio_{start_};
 
   // Main thread only.
   bool utf8_titles_ = false;
@@ -213,9 +223,14 @@ void WindowHost::open() {
   render();  // black, so the window never shows what was on the screen before
   SDL_ShowWindow(window_);
   SDL_StartTextInput();
+  audio_.open(name_);
 }
 
 void WindowHost::release() {
+  // The console has waited for what it wants heard; the device still holds
+  // its latency's worth, which close lets play out.
+  audio_.close();
+  sound_log_.finish();
   if (frame_texture_) SDL_DestroyTexture(frame_texture_);
   if (scaled_texture_) SDL_DestroyTexture(scaled_texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -264,14 +279,28 @@ Time WindowHost::now() {
 }
 
 void WindowHost::wait(std::optional<Time> deadline) {
-  std::unique_lock lock(key_mutex_);
-  const auto ready = [this] { return closed_.load() || !keys_.empty(); };
-  if (!deadline) {
-    woken_.wait(lock, ready);
-    return;
+  {
+    std::unique_lock lock(key_mutex_);
+    const auto ready = [this] { return closed_.load() || !keys_.empty(); };
+    if (deadline) {
+      const auto until = start_ + std::chrono::nanoseconds(nanoseconds_from_units(*deadline));
+      woken_.wait_until(lock, until, ready);
+    } else {
+      woken_.wait(lock, ready);
+    }
   }
-  const auto until = start_ + std::chrono::nanoseconds(nanoseconds_from_units(*deadline));
-  woken_.wait_until(lock, until, ready);
+  sound_log_.played_until(now());
+}
+
+void WindowHost::speaker_play(const SoundEntry& entry) {
+  sound_log_.played_until(now());
+  sound_log_.play(entry);
+  audio_.play(entry);
+}
+
+void WindowHost::speaker_cut(Time at) {
+  sound_log_.cut(at);
+  audio_.cut(at);
 }
 
 void WindowHost::show_error(std::string_view line) {
