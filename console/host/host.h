@@ -68,9 +68,9 @@ class Host {
   // The speaker: entries arrive in order, each starting no earlier than the
   // one before ends. Timing is the clock's: a host without a sound device
   // lets them pass silently.
-  virtual void speaker_play(const SoundEntry& entry) { (void)entry; }
+  virtual void speaker_play(const SoundEntry& entry) = 0;
   // Stops what sounds at `at` and drops everything queued after it.
-  virtual void speaker_cut(Time at) { (void)at; }
+  virtual void speaker_cut(Time at) = 0;
 
   // True once the user has closed the window (or the script has ended).
   virtual bool closed() const = 0;
