@@ -27,7 +27,8 @@ class SquareWave {
   // Tones above hearing (the animations pace themselves with 20 and 25 kHz)
   // are silences of their length.
   static constexpr double kHighestToneHz = 18000;
-  // Harmonics summed at most; only tones below about 47 Hz lose any.
+  // Odd harmonics summed at most, which bounds the work a sample; at
+  // 48 kHz only a tone below 47 Hz is the duller for it.
   static constexpr int kMostHarmonics = 256;
 
   // The first sample rendered is at host time `position`.
