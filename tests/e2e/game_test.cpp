@@ -78,6 +78,28 @@ TEST_F(GameTest, OpensWithMoscowAndRefusesWhatDoesNotFit) {
   expect_shot("refused.png", opening);
 }
 
+TEST_F(GameTest, TheComputerAnswersOnTheNextRowAndANamedCityIsRefused) {
+  const RunResult r = play(
+      "type аб01а\nkey Enter\nshot answered.png\n"
+      "type аб01а\nkey Enter\n"  // named already
+      "key Enter\n"               // an empty line
+      "shot refused.png\n");
+  EXPECT_EQ(r.exit_status, 0) << r.standard_error;
+  // The answer is one of the а block's cities, at column 5 of row 4.
+  const Image answered = run_.shot("answered.png");
+  int matches = 0;
+  for (int i = 1; i <= 31; ++i) {
+    ScreenModel want = frame();
+    want.text(3, 5, "Москва"_866, kYellow);
+    want.text(3, 45, CityFixture::cp866("аб01а"), kYellow);
+    want.text(4, 5, CityFixture::cp866("а" + two_digits(i) + "а"), kYellow);
+    want.invert(4, 45);
+    matches += answered == want.image();
+  }
+  EXPECT_EQ(matches, 1);
+  EXPECT_TRUE(run_.shot("refused.png") == answered);
+}
+
 TEST_F(GameTest, TwentyFirstExchangeStartsAFreshPage) {
   std::string script;
   for (int i = 1; i <= 21; ++i) script += answer(i);
@@ -169,6 +191,27 @@ TEST_F(GameTest, ALaunchedProgramThatCrashesLeavesTheGameGoingOn) {
   const RunResult r = play("key F10\nkey Enter\nshot after.png\n", {{"KRAVIT_STAND_IN_CRASH", "1"}});
   EXPECT_EQ(r.exit_status, 0) << r.standard_error;
   expect_shot("after.png", computer_won());
+}
+
+// With the shipped city files, the same script and clock give the same
+// game, screen for screen.
+TEST(ShippedGame, SameScriptAndClockReplayTheGame) {
+  const std::string script = std::string(kSkipIntro) +
+                             "key Down\nkey Enter\ntype абакан\nkey Enter\nshot a.png\n"
+                             "type москва\nkey Enter\nshot b.png\nkey F10\nkey Enter\nshot c.png\n";
+  std::vector<std::string> shots;
+  for (int run = 0; run < 2; ++run) {
+    HeadlessRun headless;
+    for (const auto& entry : std::filesystem::directory_iterator(KRAVIT_DATA_DIR))
+      if (entry.is_regular_file() && entry.path().extension() == ".dat")
+        std::filesystem::copy_file(entry.path(), headless.directory() / entry.path().filename());
+    const RunResult r = headless.run(KRAVIT_BINARY, script, {{"KRAVIT_CLOCK", "09:30:15"}});
+    ASSERT_EQ(r.exit_status, 0) << r.standard_error;
+    std::string bytes;
+    for (const char* name : {"a.png", "b.png", "c.png"}) bytes += headless.file_bytes(name);
+    shots.push_back(bytes);
+  }
+  EXPECT_EQ(shots[0], shots[1]);
 }
 
 }  // namespace
