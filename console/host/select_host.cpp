@@ -5,12 +5,9 @@
 #include "headless/headless_host.h"
 #include "host.h"
 #include "remote/client_host.h"
-#include "remote/launch_server.h"
 #include "window/window_host.h"
 
 namespace console::host {
-
-void Host::launch(std::string_view name) { remote::launch_and_serve(*this, name); }
 
 std::unique_ptr<Host> make_host_from_environment(std::string_view program_name) {
   // A program launched by another one shares its host.
