@@ -30,7 +30,9 @@ unset LSAN_OPTIONS
 # The threaded parts: the display and key input of the window, the sound
 # player, the sound queue's waits, and the launch server with a launched
 # program.
+export TSAN_OPTIONS="suppressions=$(pwd)/tests/thread_suppressions.txt"
 suite build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRAVIT_SANITIZE=thread -DKRAVIT_BENCHMARKS=OFF \
   -- -R '^(WindowHost|AudioDevice|Playback|SoundQueue|SoundWhileKeys|SoundAtTheEnd|ProgramEnd)\.|Launched|Crashes'
+unset TSAN_OPTIONS
 sh fuzz/run.sh 30
 sh scripts/check-package.sh
