@@ -1,5 +1,6 @@
 #include "launch_server.h"
 
+#include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -8,7 +9,10 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <optional>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,9 +63,40 @@ void put_news(Host& backend, Writer& reply) {
   for (const KeyPress& key : keys) reply.put8(key.character), reply.put8(key.scan);
 }
 
-// Answers the launched program's requests until it has gone.
-void serve(Host& backend, int fd) {
+// Waits for the launched program's next request. A program of ours says
+// hello as it starts and then asks for everything it needs; one that is
+// not ours never does: for it the host is waited on here, so that time
+// passes (and a headless script goes on) while it runs. False when the
+// host has been closed and the program has not ended by itself soon after:
+// it knows nothing of the window and would go on as long as it likes.
+bool request_waiting(Host& backend, int fd, bool ours) {
+  using std::chrono::steady_clock;
+  constexpr int kLookMs = 20;
+  constexpr auto kHelloWithin = std::chrono::seconds(1);
+  constexpr auto kGraceAfterClose = std::chrono::milliseconds(500);
+  const auto started = steady_clock::now();
+  std::optional<steady_clock::time_point> closed_at;
   for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    const int ready = ::poll(&p, 1, kLookMs);
+    if (ready != 0 && !(ready < 0 && errno == EINTR)) return true;  // a request, or the read tells
+    if (backend.closed()) {
+      if (!closed_at) closed_at = steady_clock::now();
+      if (steady_clock::now() - *closed_at >= kGraceAfterClose) return false;
+    } else if (!ours && steady_clock::now() - started >= kHelloWithin) {
+      backend.wait(backend.now() + kUnitsPerTick);
+    }
+  }
+}
+
+// Answers the launched program's requests until it has gone.
+void serve(Host& backend, int fd, pid_t child) {
+  bool ours = false;  // until it says hello
+  for (;;) {
+    if (!request_waiting(backend, fd, ours)) {
+      ::kill(child, SIGKILL);
+      return;
+    }
     Request kind{};
     auto request = Reader::receive_request(fd, kind);
     if (!request) return;
@@ -69,6 +104,7 @@ void serve(Host& backend, int fd) {
     bool answer = true;
     switch (kind) {
       case Request::hello:
+        ours = true;
         put_news(backend, reply);
         reply.put64(backend.start_time_of_day());
         break;
@@ -184,7 +220,7 @@ void launch_and_serve(Host& backend, std::string_view name) {
     ::close(sockets[0]);
     return report(name, std::strerror(spawned));
   }
-  serve(backend, sockets[0]);
+  serve(backend, sockets[0], child);
   ::close(sockets[0]);
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
