@@ -100,24 +100,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A program the game runs that is not ours knows nothing of the window.
 // Closing the window while it runs must still end the game at once, not
-// when that program ends by itself (here: after 10 s of sleep at most).
+// when that program ends by itself (here: after 10 s of sleep), which
+// would leave its mark.
 TEST(WindowClosedDuringLostProgram, EndsTheGameWithoutWaitingForIt) {
   GameDirectory dir;
   dir.install_shipped_files();
   const auto pid_file = dir.io() / "lost.pid";
   std::ofstream(dir.game() / "lost.exe")
-      << "#!/bin/sh\nexec 2>/dev/null\necho $$ > '" << pid_file.string() << "'\nexec sleep 10\n";
+      << "#!/bin/sh\nexec 2>/dev/null\necho $$ > '" << pid_file.string() << "'\nsleep 10\ntouch '"
+      << (dir.io() / "lost.done").string() << "'\n";
   std::filesystem::permissions(dir.game() / "lost.exe", std::filesystem::perms::owner_all);
   const Outcome o = dir.run(kIntoGame + "key F10\nkey Enter\nend\n");
   EXPECT_EQ(o.exit_status, 0) << o.standard_error;
 
   const std::string pid_text = read_text(pid_file);
   ASSERT_FALSE(pid_text.empty()) << "lost.exe never ran";
+  EXPECT_FALSE(std::filesystem::exists(dir.io() / "lost.done"))
+      << "the game waited for lost.exe to end after the window was closed";
   const int lost = std::stoi(pid_text);
-  // Still sleeping when the game had ended: the game did not wait for it.
-  const bool running = process_running(lost);
-  EXPECT_TRUE(running) << "the game waited for lost.exe to end after the window was closed";
-  if (running) kill(lost, SIGKILL);
+  if (process_running(lost)) kill(lost, SIGKILL);
 }
 
 }  // namespace

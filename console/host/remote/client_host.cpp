@@ -1,5 +1,6 @@
 #include "client_host.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -168,6 +169,7 @@ std::unique_ptr<Host> make_client_host_from_environment() {
     throw std::runtime_error(std::string(kSocketVariable) + " names no socket");
   // Programs this one starts find their host through their own socket.
   unsetenv(kSocketVariable);
+  fcntl(fd, F_SETFD, FD_CLOEXEC);
   return std::make_unique<ClientHost>(fd);
 }
 

@@ -69,7 +69,16 @@ void put_news(Host& backend, Writer& reply) {
 // passes (and a headless script goes on) while it runs. False when the
 // host has been closed and the program has not ended by itself soon after:
 // it knows nothing of the window and would go on as long as it likes.
-bool request_waiting(Host& backend, int fd, bool ours) {
+enum class Next { request, ended, abandon };
+
+// The program has ended: what it may have left running in the background
+// holds its socket, but is no longer the program the caller waits for.
+bool has_ended(pid_t child) {
+  int status = 0;
+  return ::waitpid(child, &status, WNOHANG) == child;
+}
+
+Next next_event(Host& backend, int fd, pid_t child, bool ours) {
   using std::chrono::steady_clock;
   constexpr int kLookMs = 20;
   constexpr auto kHelloWithin = std::chrono::seconds(1);
@@ -79,27 +88,35 @@ bool request_waiting(Host& backend, int fd, bool ours) {
   for (;;) {
     pollfd p{fd, POLLIN, 0};
     const int ready = ::poll(&p, 1, kLookMs);
-    if (ready != 0 && !(ready < 0 && errno == EINTR)) return true;  // a request, or the read tells
+    // A request, or the socket's end or an error, which the read will tell.
+    if (ready > 0 || (ready < 0 && errno != EINTR)) return Next::request;
+    if (has_ended(child)) return Next::ended;
     if (backend.closed()) {
       if (!closed_at) closed_at = steady_clock::now();
-      if (steady_clock::now() - *closed_at >= kGraceAfterClose) return false;
+      if (steady_clock::now() - *closed_at >= kGraceAfterClose) return Next::abandon;
     } else if (!ours && steady_clock::now() - started >= kHelloWithin) {
       backend.wait(backend.now() + kUnitsPerTick);
     }
   }
 }
 
-// Answers the launched program's requests until it has gone.
-void serve(Host& backend, int fd, pid_t child) {
+// Answers the launched program's requests until it has gone; true when it
+// has been reaped already.
+bool serve(Host& backend, int fd, pid_t child) {
   bool ours = false;  // until it says hello
   for (;;) {
-    if (!request_waiting(backend, fd, ours)) {
-      ::kill(child, SIGKILL);
-      return;
+    switch (next_event(backend, fd, child, ours)) {
+      case Next::ended:
+        return true;
+      case Next::abandon:
+        ::kill(child, SIGKILL);
+        return false;
+      case Next::request:
+        break;
     }
     Request kind{};
     auto request = Reader::receive_request(fd, kind);
-    if (!request) return;
+    if (!request) return false;
     Writer reply;
     bool answer = true;
     switch (kind) {
@@ -115,7 +132,7 @@ void serve(Host& backend, int fd, pid_t child) {
         for (auto& p : frame.palette) p = request->get8();
         const std::string_view pixels = request->rest();
         if (!request->ok() || pixels.size() != static_cast<std::size_t>(frame.width) * frame.height)
-          return;
+          return false;
         frame.pixels = {reinterpret_cast<const std::uint8_t*>(pixels.data()), pixels.size()};
         backend.present(frame);
         answer = false;
@@ -127,7 +144,7 @@ void serve(Host& backend, int fd, pid_t child) {
       case Request::wait: {
         const bool has_deadline = request->get8() != 0;
         const Time deadline = request->get64();
-        if (!request->ok()) return;
+        if (!request->ok()) return false;
         backend.wait(has_deadline ? std::optional<Time>(deadline) : std::nullopt);
         put_news(backend, reply);
         break;
@@ -141,7 +158,7 @@ void serve(Host& backend, int fd, pid_t child) {
         entry.start = request->get64();
         entry.length = request->get64();
         entry.frequency = static_cast<double>(request->get64()) / 1e6;
-        if (!request->ok()) return;
+        if (!request->ok()) return false;
         backend.speaker_play(entry);
         answer = false;
         break;
@@ -155,9 +172,9 @@ void serve(Host& backend, int fd, pid_t child) {
         put_news(backend, reply);
         break;
       default:
-        return;  // not one of ours
+        return false;  // not one of ours
     }
-    if (answer && !reply.send(fd)) return;
+    if (answer && !reply.send(fd)) return false;
   }
 }
 }  // namespace
@@ -220,10 +237,10 @@ void launch_and_serve(Host& backend, std::string_view name) {
     ::close(sockets[0]);
     return report(name, std::strerror(spawned));
   }
-  serve(backend, sockets[0], child);
+  const bool reaped = serve(backend, sockets[0], child);
   ::close(sockets[0]);
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  while (!reaped && waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   // Keys typed for the launched program are not the caller's.
   while (backend.take_key()) {
