@@ -5,7 +5,7 @@ set -eu
 cd "$(dirname "$0")/.."
 sh scripts/setup-debian.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKRAVIT_BENCHMARKS=OFF >/dev/null
-cmake --build build -j"$(nproc)" --target kravit
+cmake --build build -j"$(nproc)" --target kravit start win
 mkdir -p play
 # The shipped city files; a player's added cities are never overwritten.
 if [ -d data ] && [ -n "$(ls data)" ]; then cp -n data/* play/; fi
