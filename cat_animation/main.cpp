@@ -116,4 +116,6 @@ void cat_animation() {
 
 }  // namespace cat
 
-int main() { return console::run_program_main("win", cat::cat_animation, console::Tuning::animation); }
+int main() {
+  return console::run_program_main("win", cat::cat_animation, console::Tuning::animation);
+}

@@ -216,7 +216,8 @@ void Console::draw_circle(int x, int y, double radius, std::optional<int> colour
                           std::optional<double> start_angle, std::optional<double> end_angle,
                           std::optional<double> aspect) {
   checkpoint();
-  plot_circle(screen_, {x, y}, radius, colour_or_foreground(colour), start_angle, end_angle, aspect);
+  plot_circle(screen_, {x, y}, radius, colour_or_foreground(colour), start_angle, end_angle,
+              aspect);
   show();
 }
 

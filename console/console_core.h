@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "files.h"
-#include "image.h"
 #include "host/host.h"
+#include "image.h"
 #include "keyboard.h"
 #include "music.h"
 #include "screen.h"

@@ -30,7 +30,8 @@ std::optional<std::string> host_file_name(std::string_view cp866_name) {
   return cp866_to_utf8(cp866_name);
 }
 
-std::optional<std::string> find_in_directory(const std::string& directory, const std::string& name) {
+std::optional<std::string> find_in_directory(const std::string& directory,
+                                             const std::string& name) {
   std::unique_ptr<DIR, DirCloser> dir(opendir(directory.c_str()));
   if (!dir) return std::nullopt;
   std::optional<std::string> found;

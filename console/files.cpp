@@ -21,11 +21,15 @@ constexpr std::size_t kMarkerSearch = 256;  // an append looks for 1Ah this far 
 
 int open_error(int error, FileMode mode) {
   switch (error) {
-    case ENOENT: return mode == input ? kFileNotFound : kPathNotFound;
-    case ENOTDIR: return kPathNotFound;
+    case ENOENT:
+      return mode == input ? kFileNotFound : kPathNotFound;
+    case ENOTDIR:
+      return kPathNotFound;
     case EMFILE:
-    case ENFILE: return kTooManyFiles;
-    default: return kAccessDenied;
+    case ENFILE:
+      return kTooManyFiles;
+    default:
+      return kAccessDenied;
   }
 }
 
@@ -33,11 +37,14 @@ int write_error(int error) {
   switch (error) {
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return kDiskFull;
+    case EFBIG:
+      return kDiskFull;
     case EACCES:
     case EPERM:
-    case EROFS: return kAccessDenied;
-    default: return kDeviceIoError;
+    case EROFS:
+      return kAccessDenied;
+    default:
+      return kDeviceIoError;
   }
 }
 
@@ -195,7 +202,8 @@ std::string TextFiles::read_whole_line(int channel) {
   Channel& c = input_channel(channel);
   if (c.at_end()) fail(kInputPastEnd);
   std::string line;
-  while (c.more() && c.next() != '\r' && c.next() != kEndOfFile) line.push_back(c.bytes[c.position++]);
+  while (c.more() && c.next() != '\r' && c.next() != kEndOfFile)
+    line.push_back(c.bytes[c.position++]);
   if (c.more() && c.next() == '\r') {
     ++c.position;
     if (c.more() && c.next() == '\n') ++c.position;
@@ -235,7 +243,8 @@ void TextFiles::write_line(int channel, std::string_view text) {
   if (const int error = pwrite_fully(fd, line.data(), line.size(), static_cast<off_t>(at))) {
     // Give back what the marker search region held, and the old length.
     const int restored = ftruncate(fd, static_cast<off_t>(size));
-    const int rewritten = pwrite_fully(fd, tail.data() + (at - search_from), size - at, static_cast<off_t>(at));
+    const int rewritten =
+        pwrite_fully(fd, tail.data() + (at - search_from), size - at, static_cast<off_t>(at));
     (void)restored, (void)rewritten;
     fail(write_error(error));
   }

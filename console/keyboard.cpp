@@ -5,13 +5,20 @@ namespace console {
 std::optional<std::uint8_t> trap_scan_code(int key) {
   if (key >= F1 && key <= F10) return static_cast<std::uint8_t>(kScanF1 + key - F1);
   switch (key) {
-    case Up: return kScanUp;
-    case Left: return kScanLeft;
-    case Right: return kScanRight;
-    case Down: return kScanDown;
-    case F11: return kScanF11;
-    case F12: return kScanF12;
-    default: return std::nullopt;
+    case Up:
+      return kScanUp;
+    case Left:
+      return kScanLeft;
+    case Right:
+      return kScanRight;
+    case Down:
+      return kScanDown;
+    case F11:
+      return kScanF11;
+    case F12:
+      return kScanF12;
+    default:
+      return std::nullopt;
   }
 }
 

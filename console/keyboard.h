@@ -16,9 +16,22 @@ using KeyHandler = std::function<void()>;
 
 // Trappable key numbers.
 enum Key : int {
-  F1 = 1, F2, F3, F4, F5, F6, F7, F8, F9, F10,
-  Up = 11, Left = 12, Right = 13, Down = 14,
-  F11 = 30, F12 = 31,
+  F1 = 1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  Up = 11,
+  Left = 12,
+  Right = 13,
+  Down = 14,
+  F11 = 30,
+  F12 = 31,
 };
 
 // Scan codes the programs depend on.

@@ -63,7 +63,8 @@ std::string Console::input_line(std::string_view prompt, bool question_mark) {
       cell_shown = true;
     }
     const KeyPress press = wait_for_key();
-    const bool back = press.character == kBackspace || (press.character == 0 && press.scan == kScanLeft);
+    const bool back =
+        press.character == kBackspace || (press.character == 0 && press.scan == kScanLeft);
     const bool edits = back || press.character == kEnter || press.character == kEsc;
     if (!edits && buffer.size() >= kLineCapacity) continue;  // ignored, the cell stays inverted
     screen_.invert_cell(cell.first, cell.second);

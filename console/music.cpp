@@ -46,7 +46,8 @@ class Scanner {
   }
   std::optional<int> number() {
     skip_blanks();
-    if (at_ == text_.size() || !std::isdigit(static_cast<unsigned char>(text_[at_]))) return std::nullopt;
+    if (at_ == text_.size() || !std::isdigit(static_cast<unsigned char>(text_[at_])))
+      return std::nullopt;
     long value = 0;
     while (at_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[at_]))) {
       value = value * 10 + (text_[at_++] - '0');
@@ -123,15 +124,27 @@ std::vector<Note> parse_music(std::string_view text, MusicSettings& settings, Tu
           illegal();
         }
         break;
-      case 'T': settings.tempo = in.number_in(32, 255); break;
-      case 'O': settings.octave = in.number_in(0, 6); break;
-      case 'L': settings.length = in.number_in(1, 64); break;
+      case 'T':
+        settings.tempo = in.number_in(32, 255);
+        break;
+      case 'O':
+        settings.octave = in.number_in(0, 6);
+        break;
+      case 'L':
+        settings.length = in.number_in(1, 64);
+        break;
       case 'P': {
         const int n = in.number_in(1, 64);
         out.push_back({0, duration(tuning, settings, n, in.dots()) * unit(tuning)});
         break;
       }
-      case 'A': case 'B': case 'C': case 'D': case 'E': case 'F': case 'G': {
+      case 'A':
+      case 'B':
+      case 'C':
+      case 'D':
+      case 'E':
+      case 'F':
+      case 'G': {
         const char letter = *command;
         int semitone = kLetterSemitone[static_cast<std::size_t>(letter - 'A')];
         // Only notes with a black key beside them can be raised or lowered.
@@ -152,7 +165,8 @@ std::vector<Note> parse_music(std::string_view text, MusicSettings& settings, Tu
                  duration(tuning, settings, n, dots));
         break;
       }
-      default: illegal();
+      default:
+        illegal();
     }
   }
   return out;

@@ -1,9 +1,9 @@
 // The text layer: glyphs drawn into whole character cells, the pending
 // wrap at the end of the scrolling region, and scrolling.
+#include <algorithm>
+
 #include "glyphs.h"
 #include "screen.h"
-
-#include <algorithm>
 
 namespace console {
 

@@ -39,7 +39,8 @@ void check(std::string_view text, Tuning tuning, MusicSettings settings) {
   const double highest = tuning == Tuning::game ? 1193182.0 / (9642 >> 6) : 7902;
   for (const console::Note& n : notes) {
     if (n.length < 0) std::abort();
-    if (n.frequency != 0 && (n.frequency < lowest - 1e-9 || n.frequency > highest + 1e-9)) std::abort();
+    if (n.frequency != 0 && (n.frequency < lowest - 1e-9 || n.frequency > highest + 1e-9))
+      std::abort();
   }
 }
 }  // namespace

@@ -3,8 +3,8 @@
 #include <array>
 #include <string_view>
 
-#include "console/console.h"
 #include "add_cities.h"
+#include "console/console.h"
 #include "play_game.h"
 #include "rules.h"
 
@@ -73,7 +73,8 @@ void show_menu() {
   key_events_on(Down);
 
   print_line(10, 30, "Программа KRAVIT приветствует вас."_866);
-  for (std::size_t i = 0; i < kItems.size(); ++i) print_line(12 + static_cast<int>(i), 30, kItems[i]);
+  for (std::size_t i = 0; i < kItems.size(); ++i)
+    print_line(12 + static_cast<int>(i), 30, kItems[i]);
 
   box_top = kFirstBoxTop;
   box_bottom = box_top + kBoxHeight;

@@ -24,7 +24,8 @@ std::optional<fs::path> shipped_city_files() {
 }
 
 fs::path player_directory() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return fs::path(xdg) / "kravit";
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
+    return fs::path(xdg) / "kravit";
   const char* home = std::getenv("HOME");
   if (!home || !*home) {
     const passwd* user = getpwuid(getuid());
@@ -47,7 +48,8 @@ void enter_player_directory(const fs::path& shipped, const fs::path& player) {
     // file that appeared meanwhile.
     const fs::path partial = player / (entry.path().filename().string() + ".partial");
     fs::copy_file(entry.path(), partial, fs::copy_options::overwrite_existing, error);
-    if (error) throw std::runtime_error("cannot copy " + entry.path().string() + ": " + error.message());
+    if (error)
+      throw std::runtime_error("cannot copy " + entry.path().string() + ": " + error.message());
     if (::link(partial.c_str(), target.c_str()) != 0 && errno != EEXIST)
       throw std::runtime_error("cannot copy " + entry.path().string() + " to " + target.string());
     fs::remove(partial, error);

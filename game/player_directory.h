@@ -16,6 +16,7 @@ std::filesystem::path player_directory();
 // Copies every shipped file the player's directory lacks (never one that
 // is there: it may hold the player's added cities) and makes it the
 // current directory. Throws std::runtime_error with a message for the user.
-void enter_player_directory(const std::filesystem::path& shipped, const std::filesystem::path& player);
+void enter_player_directory(const std::filesystem::path& shipped,
+                            const std::filesystem::path& player);
 
 }  // namespace game

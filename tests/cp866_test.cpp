@@ -1,9 +1,9 @@
+#include "console/cp866.h"
+
 #include <gtest/gtest.h>
 #include <iconv.h>
 
 #include <string>
-
-#include "console/cp866.h"
 
 namespace {
 using namespace console::literals;
@@ -30,8 +30,8 @@ TEST(Cp866, RoundTripsAndRefusesWhatItCannotHold) {
   const auto bytes = console::utf8_to_cp866(utf8);
   ASSERT_TRUE(bytes);
   EXPECT_EQ(console::cp866_to_utf8(*bytes), utf8);
-  EXPECT_FALSE(console::utf8_to_cp866("ü"));        // not in the code page
-  EXPECT_FALSE(console::utf8_to_cp866("\xD0"));     // cut-off sequence
+  EXPECT_FALSE(console::utf8_to_cp866("ü"));         // not in the code page
+  EXPECT_FALSE(console::utf8_to_cp866("\xD0"));      // cut-off sequence
   EXPECT_FALSE(console::utf8_to_cp866("\xFF\x41"));  // not UTF-8
 }
 

@@ -15,16 +15,18 @@ constexpr int kYellow = 14;
 void filled_shape(int x, int y, std::initializer_list<std::pair<int, int>> corners,
                   std::pair<int, int> inside) {
   const auto* last = corners.end() - 1;
-  draw_line(x + last->first, y + last->second, x + corners.begin()->first, y + corners.begin()->second,
-            kYellow);
+  draw_line(x + last->first, y + last->second, x + corners.begin()->first,
+            y + corners.begin()->second, kYellow);
   for (const auto& [cx, cy] : corners) draw_line_to(x + cx, y + cy, kYellow);
   flood_fill(x + inside.first, y + inside.second, kYellow, kYellow);
 }
 
-void bar(int x, int y, int x1, int y1, int x2, int y2) { fill_box(x + x1, y + y1, x + x2, y + y2, kYellow); }
+void bar(int x, int y, int x1, int y1, int x2, int y2) {
+  fill_box(x + x1, y + y1, x + x2, y + y2, kYellow);
+}
 
-constexpr double kUp = 1.5707963;    // pi / 2
-constexpr double kDown = 4.712389;   // 3 pi / 2
+constexpr double kUp = 1.5707963;   // pi / 2
+constexpr double kDown = 4.712389;  // 3 pi / 2
 }  // namespace
 
 void draw_k(int x, int y) {

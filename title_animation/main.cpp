@@ -41,12 +41,18 @@ Position position(std::size_t k, float step) {
   const int half = static_cast<int>(std::floor(step / 2));
   const int third = static_cast<int>(std::floor(step / 3));
   switch (k) {
-    case 0: return {static_cast<int>(step), down};
-    case 1: return {280 + half, down};
-    case 2: return {559 - third, down};
-    case 3: return {third, 260 - down};
-    case 4: return {280 - half, 260 - down};
-    default: return {560 - static_cast<int>(step), 260 - down};
+    case 0:
+      return {static_cast<int>(step), down};
+    case 1:
+      return {280 + half, down};
+    case 2:
+      return {559 - third, down};
+    case 3:
+      return {third, 260 - down};
+    case 4:
+      return {280 - half, 260 - down};
+    default:
+      return {560 - static_cast<int>(step), 260 - down};
   }
 }
 
@@ -95,4 +101,6 @@ void title_animation() {
 
 }  // namespace title
 
-int main() { return console::run_program_main("start", title::title_animation, console::Tuning::animation); }
+int main() {
+  return console::run_program_main("start", title::title_animation, console::Tuning::animation);
+}

@@ -35,8 +35,8 @@ inline Pixels pixels_of(const console::Screen& screen) {
 // The cell holds the font's glyph of `byte` in `colour`, every other pixel colour 0.
 inline testing::AssertionResult cell_shows(const Pixels& p, int row, int column, std::uint8_t byte,
                                            int colour) {
-  const std::uint8_t* glyph = p.cell_height == 14 ? &console::kGlyphs8x14[byte * 14u]
-                                                  : &console::kGlyphs8x16[byte * 16u];
+  const std::uint8_t* glyph =
+      p.cell_height == 14 ? &console::kGlyphs8x14[byte * 14u] : &console::kGlyphs8x16[byte * 16u];
   for (int dy = 0; dy < p.cell_height; ++dy)
     for (int dx = 0; dx < 8; ++dx) {
       const int want = (glyph[dy] & (0x80 >> dx)) ? colour : 0;
@@ -66,9 +66,8 @@ inline testing::AssertionResult cell_filled(const Pixels& p, int row, int column
     for (int dx = 0; dx < 8; ++dx) {
       const int got = p.at(8 * (column - 1) + dx, p.cell_height * (row - 1) + dy);
       if (got != colour)
-        return testing::AssertionFailure() << "cell (" << row << ", " << column << ") pixel ("
-                                           << dx << ", " << dy << ") is " << got << ", not "
-                                           << colour;
+        return testing::AssertionFailure() << "cell (" << row << ", " << column << ") pixel (" << dx
+                                           << ", " << dy << ") is " << got << ", not " << colour;
     }
   return testing::AssertionSuccess();
 }

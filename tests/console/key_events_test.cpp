@@ -25,7 +25,9 @@ class KeyEventsTest : public ConsoleTest {
     console_.key_events_on(key);
   }
 
-  static std::string two_bytes(std::uint8_t scan) { return std::string{'\0', static_cast<char>(scan)}; }
+  static std::string two_bytes(std::uint8_t scan) {
+    return std::string{'\0', static_cast<char>(scan)};
+  }
 
   std::vector<std::string> log_;
 };
@@ -165,13 +167,9 @@ TEST_F(KeyEventsTest, PollKeyGivesCharactersAsOneByteAndOtherKeysAsZeroAndScan) 
     std::string polled;
   };
   const Case cases[] = {
-      {{'a', 30}, "a"},
-      {{0x8C, 47}, "\x8C"},  // a Cyrillic letter in code page 866
-      {{13, 28}, "\r"},
-      {{27, 1}, "\x1B"},
-      {{0, 68}, two_bytes(68)},
-      {{0, 77}, two_bytes(77)},
-      {{0, 133}, two_bytes(133)},
+      {{'a', 30}, "a"},         {{0x8C, 47}, "\x8C"},  // a Cyrillic letter in code page 866
+      {{13, 28}, "\r"},         {{27, 1}, "\x1B"},          {{0, 68}, two_bytes(68)},
+      {{0, 77}, two_bytes(77)}, {{0, 133}, two_bytes(133)},
   };
   for (const Case& c : cases) host_.press(c.press);
   for (const Case& c : cases) EXPECT_EQ(console_.poll_key(), c.polled);

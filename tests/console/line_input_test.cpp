@@ -1,11 +1,12 @@
 // input_line: echo, editing keys, the 255-byte buffer, the inverted cursor
 // cell, trapped keys meanwhile, and the first field it returns.
+#include "console/line_input.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/cp866.h"
-#include "console/line_input.h"
 #include "console_checks.h"
 #include "console_fixture.h"
 
@@ -59,12 +60,9 @@ TEST(FirstField, SkipsLeadingBlanksAndEndsAtACommaOrTheClosingQuote) {
 
 TEST_F(LineInputTest, ReturnsTheFirstFieldOfTheTypedLineAndEchoesAllOfIt) {
   const Field cases[] = {
-      {"Тула,Орёл"_866, "Тула"_866},
-      {"   Тула"_866, "Тула"_866},
-      {"\t\n Тула"_866, "Тула"_866},
-      {"Тула  ,Омск"_866, "Тула  "_866},
-      {"Тула  "_866, "Тула  "_866},
-      {"\"Орёл, Тула\",Омск"_866, "Орёл, Тула"_866},
+      {"Тула,Орёл"_866, "Тула"_866},          {"   Тула"_866, "Тула"_866},
+      {"\t\n Тула"_866, "Тула"_866},          {"Тула  ,Омск"_866, "Тула  "_866},
+      {"Тула  "_866, "Тула  "_866},           {"\"Орёл, Тула\",Омск"_866, "Орёл, Тула"_866},
       {"\"Орёл, Тула"_866, "Орёл, Тула"_866},
   };
   int row = 1;

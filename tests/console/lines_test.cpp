@@ -65,7 +65,8 @@ testing::AssertionResult is_digital_line(const PixelSet& pixels, const Segment& 
     if (!minor_at.emplace(major, x_major ? y : x).second)
       return testing::AssertionFailure() << "two pixels at " << major;
     // Distance from the true line, in units of 1 / (2 * length) of a pixel.
-    const long off = x_major ? (y - s.y1) * dx - (x - s.x1) * dy : (x - s.x1) * dy - (y - s.y1) * dx;
+    const long off =
+        x_major ? (y - s.y1) * dx - (x - s.x1) * dy : (x - s.x1) * dy - (y - s.y1) * dx;
     if (2 * std::labs(off) > length)
       return testing::AssertionFailure() << "(" << x << ", " << y << ") is off the line";
   }
@@ -137,9 +138,9 @@ TEST_F(LinesTest, LineWithEqualEndsIsOnePixel) {
 
 TEST_F(LinesTest, LinesAreDigitalStraightLinesTheSameInBothDirections) {
   const int offsets[][2] = {
-      {201, 37},  {37, 151},  {-201, 37}, {-37, 151}, {201, -37}, {37, -151}, {-201, -37},
-      {-37, -151}, {150, 0},  {0, -150},  {100, 100}, {-100, 100}, {2, 1},    {1, 2},
-      {4, 2},     {-6, 3},    {10, 4},    {1, 0},     {0, 1},
+      {201, 37},   {37, 151}, {-201, 37}, {-37, 151}, {201, -37},  {37, -151}, {-201, -37},
+      {-37, -151}, {150, 0},  {0, -150},  {100, 100}, {-100, 100}, {2, 1},     {1, 2},
+      {4, 2},      {-6, 3},   {10, 4},    {1, 0},     {0, 1},
   };
   for (const auto& [a, b] : offsets) {
     const Segment s{320, 175, 320 + a, 175 + b};
@@ -161,9 +162,9 @@ TEST_F(LinesTest, LineLeavingTheScreenSetsExactlyItsPixelsOnTheScreen) {
     int shift_x, shift_y;  // moves the whole line onto the screen
   };
   const Case cases[] = {
-      {{-40, 20, 100, 91}, 50, 0},       {{600, 300, 700, 381}, -100, -40},
-      {{300, -30, 321, 40}, 0, 40},      {{-100, -60, 200, 200}, 110, 70},
-      {{660, 470, 100, 500}, -30, -40},  {{-20, -20, 20, 20}, 30, 30},
+      {{-40, 20, 100, 91}, 50, 0},      {{600, 300, 700, 381}, -100, -40},
+      {{300, -30, 321, 40}, 0, 40},     {{-100, -60, 200, 200}, 110, 70},
+      {{660, 470, 100, 500}, -30, -40}, {{-20, -20, 20, 20}, 30, 30},
       {{-50, -50, -10, -5}, 100, 100},
   };
   for (const Case& c : cases) {
@@ -225,10 +226,18 @@ struct Drawing {
 };
 
 const Drawing kDrawings[] = {
-    {"draw_line", [](console::Console& c, std::optional<int> k) { c.draw_line(5, 5, 20, 9, k); }, {5, 5}},
-    {"draw_line_to", [](console::Console& c, std::optional<int> k) { c.draw_line_to(300, 170, k); }, {300, 170}},
-    {"draw_box", [](console::Console& c, std::optional<int> k) { c.draw_box(5, 5, 20, 9, k); }, {20, 7}},
-    {"fill_box", [](console::Console& c, std::optional<int> k) { c.fill_box(5, 5, 20, 9, k); }, {12, 7}},
+    {"draw_line",
+     [](console::Console& c, std::optional<int> k) { c.draw_line(5, 5, 20, 9, k); },
+     {5, 5}},
+    {"draw_line_to",
+     [](console::Console& c, std::optional<int> k) { c.draw_line_to(300, 170, k); },
+     {300, 170}},
+    {"draw_box",
+     [](console::Console& c, std::optional<int> k) { c.draw_box(5, 5, 20, 9, k); },
+     {20, 7}},
+    {"fill_box",
+     [](console::Console& c, std::optional<int> k) { c.fill_box(5, 5, 20, 9, k); },
+     {12, 7}},
     {"set_pixel", [](console::Console& c, std::optional<int> k) { c.set_pixel(7, 8, k); }, {7, 8}},
 };
 

@@ -149,12 +149,13 @@ struct CursorPlace {
 
 TEST_F(ScreenModeTest, MoveCursorAcceptsOnlyCellsOfTheTextGrid) {
   const CursorPlace places[] = {
-      {9, 1, 1, true},    {9, 25, 80, true},  {9, 26, 1, false}, {9, 0, 1, false},
-      {9, 1, 0, false},   {9, 1, 81, false},  {9, -1, 5, false}, {12, 30, 80, true},
+      {9, 1, 1, true},    {9, 25, 80, true},   {9, 26, 1, false}, {9, 0, 1, false},
+      {9, 1, 0, false},   {9, 1, 81, false},   {9, -1, 5, false}, {12, 30, 80, true},
       {12, 31, 1, false}, {12, 30, 81, false},
   };
   for (const CursorPlace& p : places) {
-    SCOPED_TRACE(testing::Message() << "mode " << p.mode << " (" << p.row << ", " << p.column << ")");
+    SCOPED_TRACE(testing::Message()
+                 << "mode " << p.mode << " (" << p.row << ", " << p.column << ")");
     console_.set_screen_mode(p.mode);
     if (p.legal) {
       console_.move_cursor(p.row, p.column);

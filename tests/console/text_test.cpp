@@ -45,8 +45,7 @@ struct EightyBytes {
   friend void PrintTo(const EightyBytes& e, std::ostream* os) { *os << "from row " << e.start_row; }
 };
 
-class EightyBytesThenNewLine : public TextTest,
-                               public testing::WithParamInterface<EightyBytes> {};
+class EightyBytesThenNewLine : public TextTest, public testing::WithParamInterface<EightyBytes> {};
 
 TEST_P(EightyBytesThenNewLine, LeavesTheFollowingRowEmpty) {
   const auto [start_row, line_row] = GetParam();

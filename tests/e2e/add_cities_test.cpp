@@ -27,7 +27,9 @@ class AddCitiesTest : public ::testing::Test {
   }
 
   static std::string cp866(const std::string& utf8) { return *console::utf8_to_cp866(utf8); }
-  static std::string host_name(const std::string& cp866_name) { return console::cp866_to_utf8(cp866_name); }
+  static std::string host_name(const std::string& cp866_name) {
+    return console::cp866_to_utf8(cp866_name);
+  }
   void write(const std::string& name, const std::string& bytes) {
     std::ofstream(run_.directory() / name, std::ios::binary) << bytes;
   }
@@ -40,7 +42,8 @@ class AddCitiesTest : public ::testing::Test {
     return files;
   }
   RunResult play(const std::string& script) {
-    return run_.run(KRAVIT_BINARY, kSkipIntro + std::string("key Down\nkey Down\nkey Enter\n") + script);
+    return run_.run(KRAVIT_BINARY,
+                    kSkipIntro + std::string("key Down\nkey Down\nkey Enter\n") + script);
   }
 
   HeadlessRun run_;
@@ -49,11 +52,11 @@ class AddCitiesTest : public ::testing::Test {
 TEST_F(AddCitiesTest, AddsNewCitiesAndOnlyThose) {
   auto before = all_files();
   const RunResult r = play(
-      "type ачинск\nkey Enter\n"           // new
-      "type д\nkey Enter\n"                // another
-      "type абакан\nkey Enter\n"           // listed already
+      "type ачинск\nkey Enter\n"  // new
+      "type д\nkey Enter\n"       // another
+      "type абакан\nkey Enter\n"  // listed already
       "shot listed.png\nkey Space\nshot wiped.png\n"
-      "type Бийск\nkey Enter\n"            // capital: refused silently
+      "type Бийск\nkey Enter\n"  // capital: refused silently
       "shot refused.png\n"
       "type   бийск, алтайский край\nkey Enter\n"  // the first field only
       "type н\nkey Enter\n"

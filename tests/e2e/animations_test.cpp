@@ -66,8 +66,9 @@ TEST_F(TitleAnimationTest, FlightEndsInOneBandSpellingTheTitle) {
   struct Placed {
     int from_x, from_y, to_x, width;  // width left visible
   };
-  for (const Placed p : {Placed{0, 259, 80, 80}, Placed{279, 259, 160, 81}, Placed{2, 1, 241, 78},
-                         Placed{558, 259, 319, 80}, Placed{281, 1, 400, 79}, Placed{559, 1, 479, 80}}) {
+  for (const Placed p :
+       {Placed{0, 259, 80, 80}, Placed{279, 259, 160, 81}, Placed{2, 1, 241, 78},
+        Placed{558, 259, 319, 80}, Placed{281, 1, 400, 79}, Placed{559, 1, 479, 80}}) {
     for (int dy = 0; dy < 80; ++dy)
       for (int dx = 0; dx < p.width; ++dx)
         ASSERT_EQ(final.at(p.to_x + dx, 130 + dy), first.at(p.from_x + dx, p.from_y + dy))
@@ -130,15 +131,16 @@ TEST(CatAnimation, DrawsTheCatAndItsDiscPacedByItsTones) {
     int x, y;
     std::uint32_t colour;
   };
-  for (const Spot s : {Spot{"background", 50, 50, kBlue}, Spot{"head", 280, 120, 0x555555},
-                       Spot{"ear", 270, 90, 0x555555}, Spot{"eye white", 306, 140, 0xFFFFFF},
-                       Spot{"pupil", 300, 140, 0x55FF55}, Spot{"rim", 340, 130, 0x00AA00},
-                       Spot{"nose", 320, 160, 0x000000}, Spot{"mouth", 320, 183, kRed},
-                       Spot{"whisker", 370, 150, 0xFFFFFF}, Spot{"whisker", 270, 160, 0xFFFFFF},
-                       Spot{"body", 320, 280, 0xAAAAAA}, Spot{"gap between legs", 320, 340, 0x555555},
-                       Spot{"below the gap", 320, 385, kBlue}, Spot{"disc", 500, 100, kYellow},
-                       Spot{"disc edge", 539, 100, kYellow}, Spot{"left tail", 220, 260, 0x555555},
-                       Spot{"right tail", 420, 260, 0x555555}})
+  for (const Spot s :
+       {Spot{"background", 50, 50, kBlue}, Spot{"head", 280, 120, 0x555555},
+        Spot{"ear", 270, 90, 0x555555}, Spot{"eye white", 306, 140, 0xFFFFFF},
+        Spot{"pupil", 300, 140, 0x55FF55}, Spot{"rim", 340, 130, 0x00AA00},
+        Spot{"nose", 320, 160, 0x000000}, Spot{"mouth", 320, 183, kRed},
+        Spot{"whisker", 370, 150, 0xFFFFFF}, Spot{"whisker", 270, 160, 0xFFFFFF},
+        Spot{"body", 320, 280, 0xAAAAAA}, Spot{"gap between legs", 320, 340, 0x555555},
+        Spot{"below the gap", 320, 385, kBlue}, Spot{"disc", 500, 100, kYellow},
+        Spot{"disc edge", 539, 100, kYellow}, Spot{"left tail", 220, 260, 0x555555},
+        Spot{"right tail", 420, 260, 0x555555}})
     EXPECT_EQ(cat.at(s.x, s.y), s.colour) << s.what;
 
   int three = 0, seven = 0;

@@ -25,9 +25,10 @@ class CityFixture {
     for (const game::LetterBlock& block : game::letter_blocks) {
       letters += std::string(block.letter) + "\r\n";
       for (int i = 0; i < block.count; ++i) {
-        const std::string city = master_cities_.count(block.first + i)
-                                     ? master_cities_[block.first + i]
-                                     : std::string(block.letter) + "-" + std::string(game::letter_blocks[i % 29].letter);
+        const std::string city =
+            master_cities_.count(block.first + i)
+                ? master_cities_[block.first + i]
+                : std::string(block.letter) + "-" + std::string(game::letter_blocks[i % 29].letter);
         master += city + "\r\n";
       }
       write(game::letter_file_name(block.letter), player_cities_[std::string(block.letter)]);

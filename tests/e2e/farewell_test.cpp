@@ -29,8 +29,9 @@ constexpr double kGameUnit = 2048.0 / 1193182;  // seconds
 
 TEST(Farewell, PlaysTheWholeMelodyThenEnds) {
   HeadlessRun run;
-  const RunResult r = run.run(KRAVIT_BINARY, kSkipIntro + std::string("key Up\nkey Enter\nshot empty.png\nwait 200\n"),
-                              {{"KRAVIT_SOUND_LOG", "sound.log"}});
+  const RunResult r = run.run(
+      KRAVIT_BINARY, kSkipIntro + std::string("key Up\nkey Enter\nshot empty.png\nwait 200\n"),
+      {{"KRAVIT_SOUND_LOG", "sound.log"}});
   EXPECT_EQ(r.exit_status, 0) << r.standard_error;
   EXPECT_TRUE(run.shot("empty.png") == ScreenModel(1).image());
 
@@ -51,8 +52,9 @@ TEST(Farewell, PlaysTheWholeMelodyThenEnds) {
 
 TEST(Farewell, ClosingTheWindowCutsTheMelodyAtOnce) {
   HeadlessRun run;
-  const RunResult r = run.run(KRAVIT_BINARY, kSkipIntro + std::string("key Up\nkey Enter\nwait 20\nend\n"),
-                              {{"KRAVIT_SOUND_LOG", "sound.log"}});
+  const RunResult r =
+      run.run(KRAVIT_BINARY, kSkipIntro + std::string("key Up\nkey Enter\nwait 20\nend\n"),
+              {{"KRAVIT_SOUND_LOG", "sound.log"}});
   EXPECT_EQ(r.exit_status, 0) << r.standard_error;
   const auto log = read_log(run.file_bytes("sound.log"));
   ASSERT_FALSE(log.empty());

@@ -36,7 +36,8 @@ class GameTest : public ::testing::Test {
     cities_.write_all();
   }
 
-  RunResult play(const std::string& script, std::vector<std::pair<std::string, std::string>> env = {}) {
+  RunResult play(const std::string& script,
+                 std::vector<std::pair<std::string, std::string>> env = {}) {
     return run_.run(KRAVIT_BINARY, kSkipIntro + std::string("key Down\nkey Enter\n") + script, env);
   }
   static std::string answer(int n) { return "type аб" + two_digits(n) + "а\nkey Enter\n"; }
@@ -55,7 +56,8 @@ class GameTest : public ::testing::Test {
 
   void expect_shot(const std::string& name, const ScreenModel& want) {
     const Image got = run_.shot(name);
-    EXPECT_TRUE(got == want.image()) << name << " differs first at " << first_difference(got, want.image());
+    EXPECT_TRUE(got == want.image())
+        << name << " differs first at " << first_difference(got, want.image());
   }
 
   HeadlessRun run_;
@@ -65,9 +67,9 @@ class GameTest : public ::testing::Test {
 TEST_F(GameTest, OpensWithMoscowAndRefusesWhatDoesNotFit) {
   const RunResult r = play(
       "shot opening.png\n"
-      "type яш\nkey Enter\n"        // in its file, but the wrong letter
-      "type абв\nkey Enter\n"       // right letter, in no file
-      "type Аб01а\nkey Enter\n"     // a capital: no initial letter
+      "type яш\nkey Enter\n"     // in its file, but the wrong letter
+      "type абв\nkey Enter\n"    // right letter, in no file
+      "type Аб01а\nkey Enter\n"  // a capital: no initial letter
       "shot refused.png\n");
   EXPECT_EQ(r.exit_status, 0) << r.standard_error;
   ScreenModel opening = frame();
@@ -82,7 +84,7 @@ TEST_F(GameTest, TheComputerAnswersOnTheNextRowAndANamedCityIsRefused) {
   const RunResult r = play(
       "type аб01а\nkey Enter\nshot answered.png\n"
       "type аб01а\nkey Enter\n"  // named already
-      "key Enter\n"               // an empty line
+      "key Enter\n"              // an empty line
       "shot refused.png\n");
   EXPECT_EQ(r.exit_status, 0) << r.standard_error;
   // The answer is one of the а block's cities, at column 5 of row 4.
@@ -137,7 +139,8 @@ TEST_F(GameTest, ComputerOutOfCitiesLosesAndF10IsThenAnOrdinaryKey) {
 }
 
 TEST_F(GameTest, ABlockOfOneCityIsSpentAfterItsFirstAnswer) {
-  const RunResult r = play(std::string("type аш\nkey Enter\ntype яш\nkey Enter\n") + kSkipCat + "shot won.png\n");
+  const RunResult r =
+      play(std::string("type аш\nkey Enter\ntype яш\nkey Enter\n") + kSkipCat + "shot won.png\n");
   EXPECT_EQ(r.exit_status, 0) << r.standard_error;
   expect_shot("won.png", player_won());
 }
@@ -176,7 +179,8 @@ TEST_F(GameTest, F10WaitsForTheEndOfTheLineThenTheComputerWins) {
 
 TEST_F(GameTest, LaunchedProgramDrawsInTheSameScreenAndTakesItsKeys) {
   install_stand_in("lost.exe");
-  const RunResult r = play("key F10\nkey Enter\nshot in_lost.png\nkey x\nshot after.png\nkey y\nshot menu.png\n");
+  const RunResult r =
+      play("key F10\nkey Enter\nshot in_lost.png\nkey x\nshot after.png\nkey y\nshot menu.png\n");
   EXPECT_EQ(r.exit_status, 0) << r.standard_error;
   const Image in_lost = run_.shot("in_lost.png");
   EXPECT_EQ(in_lost.at(150, 150), 0xAA0000u);  // the stand-in's red square
@@ -188,7 +192,8 @@ TEST_F(GameTest, LaunchedProgramDrawsInTheSameScreenAndTakesItsKeys) {
 
 TEST_F(GameTest, ALaunchedProgramThatCrashesLeavesTheGameGoingOn) {
   install_stand_in("lost.exe");
-  const RunResult r = play("key F10\nkey Enter\nshot after.png\n", {{"KRAVIT_STAND_IN_CRASH", "1"}});
+  const RunResult r =
+      play("key F10\nkey Enter\nshot after.png\n", {{"KRAVIT_STAND_IN_CRASH", "1"}});
   EXPECT_EQ(r.exit_status, 0) << r.standard_error;
   expect_shot("after.png", computer_won());
 }

@@ -12,15 +12,13 @@ namespace kravit_test {
 namespace {
 using namespace console::literals;
 
-
 class MenuTest : public ::testing::Test {
  protected:
-  RunResult play(const std::string& script) {
-    return run_.run(KRAVIT_BINARY, kSkipIntro + script);
-  }
+  RunResult play(const std::string& script) { return run_.run(KRAVIT_BINARY, kSkipIntro + script); }
   void expect_shot(const std::string& name, const ScreenModel& want) {
     const Image got = run_.shot(name);
-    EXPECT_TRUE(got == want.image()) << name << " differs first at " << first_difference(got, want.image());
+    EXPECT_TRUE(got == want.image())
+        << name << " differs first at " << first_difference(got, want.image());
   }
   HeadlessRun run_;
 };
@@ -64,7 +62,8 @@ TEST_F(MenuTest, RulesPageCoversTheMenuAndAnyKeyGoesBack) {
   ScreenModel rules = menu_screen();
   rules.box(2, 348, 638, 20, kMagenta);
   rules.box(2, 348, 200, 20, kMagenta);
-  for (const game::RulesLine& line : game::kRulesLines) rules.text(line.row, line.column, line.text, kLightGreen);
+  for (const game::RulesLine& line : game::kRulesLines)
+    rules.text(line.row, line.column, line.text, kLightGreen);
   expect_shot("rules.png", rules);
   // Not a pixel of the highlight box is left in white.
   const Image shot = run_.shot("rules.png");

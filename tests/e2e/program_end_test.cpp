@@ -87,9 +87,12 @@ INSTANTIATE_TEST_SUITE_P(
         HostFailure{{{"KRAVIT_CLOCK", "25:00:00"}}, "", "KRAVIT_CLOCK is \"25:00:00\""},
         HostFailure{{{"KRAVIT_HOST", "teletype"}}, "", "KRAVIT_HOST is \"teletype\""},
         HostFailure{{{"KRAVIT_SCRIPT", "/nonexistent/script"}}, "", "cannot read the script"},
-        HostFailure{{{"KRAVIT_HOST", "window"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""},
+        HostFailure{{{"KRAVIT_HOST", "window"},
+                     {"DISPLAY", ""},
+                     {"WAYLAND_DISPLAY", ""},
                      {"SDL_VIDEODRIVER", "x11"}},
-                    "", "cannot open a window"}));
+                    "",
+                    "cannot open a window"}));
 
 }  // namespace
 }  // namespace kravit_test

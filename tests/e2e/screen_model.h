@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <string>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,7 +26,8 @@ class ScreenModel {
       const auto* rows = &console::kGlyphs8x14[static_cast<std::uint8_t>(ch) * 14u];
       for (int dy = 0; dy < kCell; ++dy)
         for (int dx = 0; dx < 8; ++dx)
-          set(8 * (column - 1) + dx, kCell * (row - 1) + dy, (rows[dy] & (0x80 >> dx)) ? colour : 0);
+          set(8 * (column - 1) + dx, kCell * (row - 1) + dy,
+              (rows[dy] & (0x80 >> dx)) ? colour : 0);
       ++column;
     }
   }

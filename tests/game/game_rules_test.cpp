@@ -40,7 +40,8 @@ TEST(NamedCities, AreComparedByteForByte) {
   game::record_used("орёл"_866);
   EXPECT_EQ(game::used_count, 2);
   EXPECT_TRUE(game::is_used("орёл"_866));
-  for (const char* other : {"орел", "орёл ", " орёл", "Орёл", "орё"}) EXPECT_FALSE(game::is_used(cp866(other))) << other;
+  for (const char* other : {"орел", "орёл ", " орёл", "Орёл", "орё"})
+    EXPECT_FALSE(game::is_used(cp866(other))) << other;
 }
 
 // The computer draws one city of the block at random, then walks the
@@ -49,7 +50,8 @@ class ComputerReplyTest : public ::testing::Test {
  protected:
   ComputerReplyTest() : host_(script(), 0, "."), console_(host_), active_(console_) {
     console_.set_screen_mode(9);
-    for (int i = 1; i <= game::kMasterListSize; ++i) game::master_list[static_cast<std::size_t>(i)] = "";
+    for (int i = 1; i <= game::kMasterListSize; ++i)
+      game::master_list[static_cast<std::size_t>(i)] = "";
     const game::LetterBlock& block = *game::block_of("б"_866);
     for (int i = 0; i < block.count; ++i)
       game::master_list[static_cast<std::size_t>(block.first + i)] =
@@ -59,7 +61,9 @@ class ComputerReplyTest : public ::testing::Test {
     game::required_letter = "б"_866;
     game::turn_row = 3;
   }
-  static std::vector<console::host::Command> script() { return console::host::parse_script("wait 1000\n"); }
+  static std::vector<console::host::Command> script() {
+    return console::host::parse_script("wait 1000\n");
+  }
   std::string answer() {
     game::computer_reply();
     return game::used_cities[static_cast<std::size_t>(game::used_count)];
@@ -95,7 +99,8 @@ TEST_F(ComputerReplyTest, AUsedDrawFallsBackToTheFirstFreeCityOfTheBlock) {
   // Everything named but the block's 6th and 20th cities: the draw lands
   // on a named one far more often than not, and then the walk finds the 6th.
   for (int i = 0; i < block.count; ++i)
-    if (i != 5 && i != 19) game::record_used(game::master_list[static_cast<std::size_t>(block.first + i)]);
+    if (i != 5 && i != 19)
+      game::record_used(game::master_list[static_cast<std::size_t>(block.first + i)]);
   console_.seed_random(1.0f);
   const int drawn = static_cast<int>(console_.random_unit() * block.count);
   console_.seed_random(1.0f);

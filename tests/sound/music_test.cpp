@@ -1,11 +1,12 @@
 // Music strings: commands, lengths, the two tunings and the errors.
+#include "console/music.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "console/errors.h"
-#include "console/music.h"
 
 namespace {
 using console::MusicSettings;
@@ -13,8 +14,8 @@ using console::Note;
 using console::Tuning;
 using console::host::Time;
 
-constexpr Time kGameUnit = 2048 * 22;       // host units in one game tick
-constexpr Time kAnimationUnit = 65536;      // host units in 1/22 clock tick
+constexpr Time kGameUnit = 2048 * 22;   // host units in one game tick
+constexpr Time kAnimationUnit = 65536;  // host units in 1/22 clock tick
 
 std::vector<Note> parse(std::string_view text, Tuning tuning = Tuning::game) {
   MusicSettings settings;
@@ -102,8 +103,9 @@ TEST(MusicStrings, SettingsStayForTheNextString) {
 }
 
 TEST(MusicStrings, IllegalStringsAreErrorFive) {
-  for (const char* text : {"C-", "E#", "F-", "B+", "E+", "T31", "T256", "T", "O7", "O", "L0", "L65",
-                           "L", "C65", "C0", "P0", "P65", "H", "MX", "M", "N10", ">", "1", "x"}) {
+  for (const char* text :
+       {"C-", "E#",  "F-", "B+", "E+",  "T31", "T256", "T", "O7",  "O", "L0", "L65",
+        "L",  "C65", "C0", "P0", "P65", "H",   "MX",   "M", "N10", ">", "1",  "x"}) {
     try {
       parse(text);
       ADD_FAILURE() << text << " was accepted";

@@ -130,7 +130,8 @@ TEST(SoundAtTheEnd, AnAnimationsMusicIsCutWhenItEnds) {
   std::rewind(file);
   int lines = 0;
   double start = 0, length = 0, hz = 0, last_end = 0;
-  while (std::fscanf(file, "%lf %lf %lf", &start, &length, &hz) == 3) ++lines, last_end = start + length;
+  while (std::fscanf(file, "%lf %lf %lf", &start, &length, &hz) == 3)
+    ++lines, last_end = start + length;
   // The first tone was heard; the second was cut as it began, and the
   // melody after it never reached the speaker.
   EXPECT_EQ(lines, 2);

@@ -102,7 +102,9 @@ std::unique_ptr<Host> make_headless_host_from_environment() {
   Time start = 12 * 3600 * kUnitsPerSecond;
   if (const char* clock = std::getenv("KRAVIT_CLOCK"); clock && *clock) {
     const auto parsed = parse_time_of_day(clock);
-    if (!parsed) throw std::runtime_error(std::string("KRAVIT_CLOCK is \"") + clock + "\"; it must be HH:MM:SS");
+    if (!parsed)
+      throw std::runtime_error(std::string("KRAVIT_CLOCK is \"") + clock +
+                               "\"; it must be HH:MM:SS");
     start = *parsed;
   }
   return std::make_unique<HeadlessHost>(std::move(script), start, std::filesystem::current_path(),

@@ -45,7 +45,8 @@ void write_png(const std::filesystem::path& path, const Frame& frame) {
     throw std::runtime_error("out of memory writing " + path.string());
   }
   std::vector<png_bytep> rows(static_cast<std::size_t>(height));
-  for (int y = 0; y < height; ++y) rows[static_cast<std::size_t>(y)] = &rgb[static_cast<std::size_t>(y) * width * 3];
+  for (int y = 0; y < height; ++y)
+    rows[static_cast<std::size_t>(y)] = &rgb[static_cast<std::size_t>(y) * width * 3];
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     throw std::runtime_error("cannot write " + path.string());

@@ -11,7 +11,8 @@ namespace console::host {
 namespace {
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -36,8 +37,9 @@ std::vector<Command> parse_script(std::string_view text) {
     const std::size_t space = stripped.find_first_of(" \t");
     const std::string_view verb = stripped.substr(0, space);
     // `type` keeps its text as written, blanks included, after one separator.
-    const std::string_view raw_rest =
-        space == std::string_view::npos ? std::string_view{} : line.substr(line.find(verb) + verb.size() + 1);
+    const std::string_view raw_rest = space == std::string_view::npos
+                                          ? std::string_view{}
+                                          : line.substr(line.find(verb) + verb.size() + 1);
     const std::string_view argument = trim(raw_rest);
     Command command;
     if (verb == "key") {
@@ -46,7 +48,8 @@ std::vector<Command> parse_script(std::string_view text) {
         command.keys.push_back(*key);
       } else {
         const auto bytes = utf8_to_cp866(argument);
-        if (!bytes || bytes->size() != 1) bad_line(number, "unknown key \"" + std::string(argument) + "\"");
+        if (!bytes || bytes->size() != 1)
+          bad_line(number, "unknown key \"" + std::string(argument) + "\"");
         command.keys.push_back(typed(static_cast<std::uint8_t>((*bytes)[0])));
       }
     } else if (verb == "type") {

@@ -7,12 +7,12 @@
 #include <array>
 #include <charconv>
 #include <chrono>
-#include <deque>
-#include <vector>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <stdexcept>
+#include <vector>
 
 #include "protocol.h"
 
@@ -71,7 +71,8 @@ class ClientHost : public Host {
     Writer w(Request::speaker_play);
     w.put64(entry.start);
     w.put64(entry.length);
-    w.put64(std::llround(entry.frequency * 1e6));  // micro-hertz: exact enough, no floats on the wire
+    w.put64(
+        std::llround(entry.frequency * 1e6));  // micro-hertz: exact enough, no floats on the wire
     if (!w.send(fd_)) closed_ = true;
   }
 
@@ -165,7 +166,8 @@ std::unique_ptr<Host> make_client_host_from_environment() {
   int fd = -1;
   const auto [end, error] = std::from_chars(value, value + std::strlen(value), fd);
   struct stat st {};
-  if (error != std::errc{} || *end != '\0' || fd < 0 || fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode))
+  if (error != std::errc{} || *end != '\0' || fd < 0 || fstat(fd, &st) != 0 ||
+      !S_ISSOCK(st.st_mode))
     throw std::runtime_error(std::string(kSocketVariable) + " names no socket");
   // Programs this one starts find their host through their own socket.
   unsetenv(kSocketVariable);

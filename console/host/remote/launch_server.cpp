@@ -9,14 +9,14 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
-#include <optional>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "protocol.h"
@@ -58,7 +58,10 @@ void put_news(Host& backend, Writer& reply) {
   reply.put64(backend.now());
   std::vector<KeyPress> keys;
   while (keys.size() < kKeysPerReply)
-    if (const auto key = backend.take_key()) keys.push_back(*key); else break;
+    if (const auto key = backend.take_key())
+      keys.push_back(*key);
+    else
+      break;
   reply.put8(static_cast<std::uint8_t>(keys.size()));
   for (const KeyPress& key : keys) reply.put8(key.character), reply.put8(key.scan);
 }
@@ -188,7 +191,8 @@ std::optional<std::string> find_program(std::string_view name) {
     if (is_program(path)) return path.string();
   }
   std::vector<std::string> names{std::string(name)};
-  if (lower.size() > 4 && lower.ends_with(".exe")) names.push_back(std::string(name.substr(0, name.size() - 4)));
+  if (lower.size() > 4 && lower.ends_with(".exe"))
+    names.push_back(std::string(name.substr(0, name.size() - 4)));
   std::vector<std::filesystem::path> directories{"."};
   if (const char* path = std::getenv("PATH")) {
     std::string_view rest = path;
@@ -230,7 +234,8 @@ void launch_and_serve(Host& backend, std::string_view name) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, sockets[1], kChildSocket);
   pid_t child = 0;
-  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  const int spawned =
+      posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   ::close(sockets[1]);
   if (spawned != 0) {

@@ -48,7 +48,8 @@ void Writer::put64(std::int64_t v) {
 bool Writer::send(int fd) {
   // The length word closes the header: after the kind in a request.
   const auto length = static_cast<std::uint32_t>(bytes_.size() - header_);
-  for (int i = 0; i < 4; ++i) bytes_[header_ - 4 + i] = static_cast<std::uint8_t>(length >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    bytes_[header_ - 4 + i] = static_cast<std::uint8_t>(length >> (8 * i));
   return write_all(fd, bytes_.data(), bytes_.size());
 }
 
