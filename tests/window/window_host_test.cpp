@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -219,6 +220,56 @@ TEST(WindowHost, WritesWhatTheSpeakerPlaysToTheSoundLog) {
   ASSERT_EQ(lines.size(), expected.size());
   for (std::size_t i = 0; i < lines.size(); ++i)
     for (std::size_t j = 0; j < 3; ++j) EXPECT_NEAR(lines[i][j], expected[i][j], 1e-6) << i;
+}
+
+// Lines "SECONDS FRAME_NUMBER" in the order written.
+std::vector<std::pair<double, long>> read_frame_log(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::pair<double, long>> lines;
+  double seconds = 0;
+  for (long number = 0; in >> seconds >> number;) lines.emplace_back(seconds, number);
+  return lines;
+}
+
+// The frame log starts with the host's start as frame 0 and numbers the
+// pictures that reach the window, in wall-clock seconds.
+TEST(WindowHost, WritesEveryPictureShownToTheFrameLog) {
+  ScopedEnvironment environment;
+  const std::string log = testing::TempDir() + "window_host_frames.log";
+  std::remove(log.c_str());
+  environment.set("KRAVIT_FRAME_LOG", log.c_str());
+  const double before =
+      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  auto host = window_host_for_test(environment);
+  if (!host) GTEST_SKIP() << "SDL cannot open a window here";
+
+  host->run([&] {
+    std::vector<std::uint8_t> pixels(640 * 350, 1);
+    for (std::size_t shown = 1; shown <= 2; ++shown) {
+      pixels[shown] = 2;
+      host->present({640, 350, pixels, {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63}});
+      // Until the main thread has shown it; bounded, so a broken log fails
+      // the checks below instead of hanging.
+      for (int i = 0; i < 400 && read_frame_log(log).size() <= shown; ++i)
+        host->wait(host->now() + kUnitsPerTick / 4);
+    }
+    host->restore_display();
+    return 0;
+  });
+  host.reset();
+  const double after =
+      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+
+  const auto lines = read_frame_log(log);
+  ASSERT_EQ(lines.size(), 3u);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].second, static_cast<long>(i));
+    EXPECT_GE(lines[i].first, before - 1e-3) << i;
+    EXPECT_LE(lines[i].first, after + 1e-3) << i;
+    if (i > 0) {
+      EXPECT_GE(lines[i].first, lines[i - 1].first) << i;
+    }
+  }
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include <clocale>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <deque>
 #include <exception>
@@ -69,6 +71,19 @@ bool let_titles_carry_utf8() {
   const char* current = std::setlocale(LC_CTYPE, nullptr);
   if (current && std::string_view(current) == "C") std::setlocale(LC_CTYPE, "C.UTF-8");
   return std::string_view(nl_langinfo(CODESET)) == "UTF-8";
+}
+
+// KRAVIT_FRAME_LOG names a file to which a line "SECONDS FRAME_NUMBER" is
+// appended whenever a new picture of the program has been presented (not
+// for redraws of the same one), in CLOCK_REALTIME seconds, so that a script
+// can set it against the moments it started the program or pressed a key.
+// Frame 0 is the moment the host's clock started, the zero of the times in
+// KRAVIT_SOUND_LOG.
+void log_frame(std::FILE* log, std::chrono::system_clock::time_point at, long number) {
+  const long long us =
+      std::chrono::duration_cast<std::chrono::microseconds>(at.time_since_epoch()).count();
+  std::fprintf(log, "%lld.%06lld %ld\n", us / 1000000, us % 1000000, number);
+  std::fflush(log);
 }
 
 Time time_of_day_now() {
@@ -149,6 +164,8 @@ class WindowHost final : public Host {
   std::vector<std::uint32_t> argb_;
   KeyTranslator translator_;
   std::vector<KeyPress> translated_;
+  std::FILE* frame_log_ = nullptr;
+  long frames_logged_ = 0;
 
   // The frame hand-over: `latest_` is written by `present` and swapped out
   // whole by the main thread, so neither sees the other's half-done work.
@@ -224,6 +241,16 @@ void WindowHost::open() {
   SDL_ShowWindow(window_);
   SDL_StartTextInput();
   audio_.open(name_);
+  // Last, so that a window that cannot open leaves nothing in the log.
+  if (const char* path = std::getenv("KRAVIT_FRAME_LOG"); path && *path) {
+    frame_log_ = std::fopen(path, "a");
+    if (!frame_log_) throw std::runtime_error(std::string("cannot write the frame log ") + path);
+    const auto since_start = SteadyClock::now() - start_;
+    log_frame(frame_log_,
+              std::chrono::system_clock::now() -
+                  std::chrono::duration_cast<std::chrono::system_clock::duration>(since_start),
+              0);
+  }
 }
 
 void WindowHost::release() {
@@ -235,6 +262,8 @@ void WindowHost::release() {
   if (scaled_texture_) SDL_DestroyTexture(scaled_texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
+  if (frame_log_) std::fclose(frame_log_);
+  frame_log_ = nullptr;
   frame_texture_ = scaled_texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
@@ -508,7 +537,8 @@ void WindowHost::upload_frame() {
 }
 
 void WindowHost::render() {
-  if (take_latest_frame()) upload_ = true;
+  const bool new_picture = take_latest_frame();
+  if (new_picture) upload_ = true;
   frame_waiting_ = false;
   redraw_ = false;
   next_render_ms_ = SDL_GetTicks64() + frame_interval_ms_;
@@ -545,6 +575,8 @@ void WindowHost::render() {
   SDL_RenderClear(renderer_);
   if (picture) SDL_RenderCopy(renderer_, picture, nullptr, &destination);
   SDL_RenderPresent(renderer_);
+  if (frame_log_ && picture && new_picture)
+    log_frame(frame_log_, std::chrono::system_clock::now(), ++frames_logged_);
 }
 
 }  // namespace
