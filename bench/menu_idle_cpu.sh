@@ -6,7 +6,9 @@
 #   bench/menu_idle_cpu.sh [path/to/kravit] [seconds to measure]
 #
 # Needs xvfb-run (Debian package xvfb); with xdotool it also ends the title
-# animation by a key, so that the menu is what gets measured. Prints:
+# animation by a key, so that the menu is what gets measured. The flight
+# of the title lasts about 26 s and a key ends the animation only once it
+# is over, so the measuring starts half a minute after the game. Prints:
 #   menu idle CPU: X.XX % of one core
 set -euo pipefail
 
@@ -15,6 +17,7 @@ default=build/bin/kravit
 binary=${1:-$default}
 seconds=${2:-10}
 settle_seconds=2
+menu_after_seconds=30
 
 if [[ ${MENU_IDLE_CPU_INSIDE:-} != 1 ]]; then
   if [[ ! -x $binary ]]; then
@@ -52,8 +55,8 @@ sleep "$settle_seconds"
 # A key ends the title animation if it is still on; the menu ignores it.
 if command -v xdotool >/dev/null; then
   xdotool search --class kravit windowfocus --sync key space >/dev/null 2>&1 || true
-  sleep "$settle_seconds"
 fi
+sleep $((menu_after_seconds - settle_seconds))
 if ! kill -0 "$pid" 2>/dev/null; then
   echo "menu_idle_cpu: the game ended before its menu could be measured:" >&2
   cat "$work/out.log" >&2
