@@ -1,0 +1,236 @@
+#!/bin/bash
+# The figures a player notices, taken in a real window on a virtual X
+# display: how soon the game shows its first picture, how soon a key shows
+# on the screen, the CPU the game takes while its menu waits and while the
+# title flies, and how long the two animations last against the lengths
+# their pacing tones give them.
+#
+#   bench/player_figures.sh [build dir] [runs]
+#
+# Builds the build dir (default build/, Release when it is made here) when
+# something is out of date, installs xvfb and xdotool when they are missing
+# (with sudo when not root), runs the game and the cat animation RUNS times
+# each (default 5) and prints the median and range of every figure.
+#
+# Moments on the screen come from the window host's KRAVIT_FRAME_LOG (one
+# line per picture shown, wall-clock seconds; line 0 is the zero of the
+# sound log), the animations' lengths from KRAVIT_SOUND_LOG (the start of
+# every speaker entry). Key presses go through one xdotool that reads its
+# commands from a pipe, so that the time taken just before writing a
+# command is not late by the start-up of a new xdotool process.
+set -euo pipefail
+export LC_NUMERIC=C  # decimal points in $EPOCHREALTIME and awk
+
+# One tick of the PC clock, in seconds.
+tick=$(awk 'BEGIN { printf "%.9f", 65536 / 1193182 }')
+flight_ticks=480     # 240 steps of a 2-tick tone
+cat_ticks=539        # first tone to last: 70 of 3 ticks and 47 of 7 (the end cuts the last)
+cat_tones=118
+presses=5            # Down keys per run of the game
+idle_seconds=10
+key_at=28.5          # seconds in: the title's tune plays, so the key ends the title at once
+
+if [[ ${PLAYER_FIGURES_INSIDE:-} != 1 ]]; then
+  root=$(cd "$(dirname "$0")/.." && pwd)
+  build=${1:-$root/build}
+  runs=${2:-5}
+  [[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "player_figures: runs must be a positive number" >&2; exit 2; }
+
+  sudo=""
+  [[ $(id -u) -eq 0 ]] || sudo=sudo
+  missing=""
+  command -v xvfb-run >/dev/null || missing="$missing xvfb xauth"
+  command -v xdotool >/dev/null || missing="$missing xdotool"
+  if [[ -n $missing ]]; then
+    $sudo apt-get update
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
+  fi
+
+  if [[ ! -f $build/CMakeCache.txt ]]; then
+    sh "$root/scripts/setup-debian.sh"
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  fi
+  cmake --build "$build" -j8 --target kravit start win >/dev/null
+  build=$(cd "$build" && pwd)
+  build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt")
+  PLAYER_FIGURES_INSIDE=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" \
+    "$0" "$build/bin" "$runs" "$root/data" "${build_type:-none}"
+fi
+
+bin=$1
+runs=$2
+data=$3
+build_type=$4
+work=$(mktemp -d)
+samples=$work/samples
+mkdir "$samples"
+pid=""
+xdo=""
+gl_driver=""
+cleanup() {
+  [[ -z $pid ]] || { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "player_figures: $*" >&2
+  exit 1
+}
+
+# Sums and differences of wall-clock moments, too long for awk's default
+# number format.
+after() { awk -v t="$1" -v d="$2" 'BEGIN { printf "%.6f", t + d }'; }
+between() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.6f", b - a }'; }
+
+sleep_until() {
+  sleep "$(awk -v t="$1" -v now="$EPOCHREALTIME" 'BEGIN { d = t - now; print (d > 0 ? d : 0) }')"
+}
+
+add() { echo "$2" >>"$samples/$1"; }
+
+# Nanoseconds on the CPU of every thread of the given processes.
+cpu_ns() {
+  local total=0 p task run rest
+  for p in "$@"; do
+    for task in /proc/"$p"/task/*/schedstat; do
+      read -r run rest <"$task" 2>/dev/null || continue
+      total=$((total + run))
+    done
+  done
+  echo "$total"
+}
+
+children_of() { cat /proc/"$1"/task/*/children 2>/dev/null || true; }
+
+# Per cent of one core: nanoseconds used over seconds of wall clock.
+per_cent() { awk -v ns="$1" -v s="$2" 'BEGIN { printf "%.3f", ns / 1e9 / s * 100 }'; }
+
+game_run() {
+  local run=$1 dir=$work/game$1 start t0 t1 c0 c1 keys=()
+  mkdir "$dir" "$dir/play"
+  cp "$data"/*.dat "$dir/play/"
+  cd "$dir/play"
+  start=$EPOCHREALTIME
+  KRAVIT_HOST=window KRAVIT_FRAME_LOG=$dir/frames KRAVIT_SOUND_LOG=$dir/sound \
+    "$bin/kravit" >"$dir/out" 2>&1 &
+  pid=$!
+  timeout 20 xdotool search --sync --class kravit windowfocus --sync >/dev/null 2>&1 ||
+    fail "run $run: no window of the game appeared"
+  gl_driver=$(grep -o '[a-z0-9_]*_dri\.so' /proc/"$pid"/maps | sort -u | head -n 1 || true)
+
+  # The title's flight lasts from about 0.2 s to 26.6 s; its drawing is
+  # done by the title program, its showing by the game's window.
+  sleep_until "$(after "$start" 3)"
+  local flyers=("$pid" $(children_of "$pid"))
+  t0=$EPOCHREALTIME c0=$(cpu_ns "${flyers[@]}")
+  sleep 20
+  t1=$EPOCHREALTIME c1=$(cpu_ns "${flyers[@]}")
+  add flight_cpu "$(per_cent $((c1 - c0)) "$(between "$t0" "$t1")")"
+
+  exec {xdo}> >(exec xdotool - >/dev/null 2>&1)
+  sleep_until "$(after "$start" "$key_at")"
+  printf 'key space\n' >&"$xdo"
+  sleep 1.5
+  for ((k = 0; k < presses; ++k)); do
+    keys+=("$EPOCHREALTIME")
+    printf 'key Down\n' >&"$xdo"
+    sleep 0.5
+  done
+  exec {xdo}>&-
+
+  sleep 1
+  kill -0 "$pid" 2>/dev/null || fail "run $run: the game ended early: $(cat "$dir/out")"
+  t0=$EPOCHREALTIME c0=$(cpu_ns "$pid")
+  sleep "$idle_seconds"
+  t1=$EPOCHREALTIME c1=$(cpu_ns "$pid")
+  add idle_cpu "$(per_cent $((c1 - c0)) "$(between "$t0" "$t1")")"
+
+  kill "$pid"  # as the window's close button would; the host flushes its logs
+  wait "$pid" || fail "run $run: the game did not end cleanly: $(cat "$dir/out")"
+  pid=""
+  cd "$work"
+
+  [[ -s $dir/frames ]] || fail "this build's window host keeps no frame log (KRAVIT_FRAME_LOG)"
+  awk -v start="$start" -v keys="${keys[*]}" -v run="$run" -v samples="$samples" '
+    FNR == 1 { file++ }
+    file == 1 && $2 == 0 { host_start = frame[0] = $1; next }
+    file == 1 { frame[++frames] = $1; next }
+    file == 2 { sound[FNR] = $1; hz[FNR] = $3; entries = FNR }
+    function out(name, value) { printf "%.6f\n", value >> (samples "/" name) }
+    function die(why) { print "player_figures: run " run ": " why > "/dev/stderr"; exit 1 }
+    END {
+      if (frames == 0) die("no frame was shown")
+      if (entries < 241 || hz[1] != 20000 || hz[240] != 20000 || hz[241] == 20000)
+        die("the sound log does not hold 240 flight tones and a tune (" entries " entries)")
+      out("first_frame", (frame[1] - start) * 1000)
+      # A picture is taken when its drawing begins, after the frame before
+      # it has been shown; the first one begun after the flight'"'"'s first
+      # tone shows the tiles (one display frame late at worst).
+      first_tone = host_start + sound[1]
+      for (f = 1; f <= frames && frame[f - 1] < first_tone; ++f) {}
+      if (f > frames) die("no frame after the first flight tone")
+      out("first_flight_frame", (frame[f] - start) * 1000)
+      out("intro", sound[241] - sound[1])
+      n = split(keys, key, " ")
+      for (k = 1; k <= n; ++k) {
+        shown = 0
+        for (f = 1; f <= frames; ++f)
+          if (frame[f] > key[k] && frame[f] < key[k] + 0.4) shown = frame[f]
+        if (!shown) die("no frame followed Down key " k)
+        out("key_to_screen", (shown - key[k]) * 1000)
+      }
+    }' "$dir/frames" "$dir/sound"
+}
+
+cat_run() {
+  local run=$1 dir=$work/cat$1 start end
+  mkdir "$dir"
+  cd "$dir"
+  start=$EPOCHREALTIME
+  KRAVIT_HOST=window KRAVIT_SOUND_LOG=$dir/sound "$bin/win" >"$dir/out" 2>&1 ||
+    fail "cat run $run failed: $(cat "$dir/out")"
+  end=$EPOCHREALTIME
+  cd "$work"
+  awk -v start="$start" -v end="$end" -v tones="$cat_tones" -v run="$run" -v samples="$samples" '
+    { sound[NR] = $1 }
+    END {
+      if (NR != tones) {
+        print "player_figures: cat run " run ": " NR " tones, not " tones > "/dev/stderr"
+        exit 1
+      }
+      printf "%.6f\n", end - start >> (samples "/cat_run")
+      printf "%.6f\n", sound[tones] - sound[1] >> (samples "/cat_tones")
+    }' "$dir/sound"
+}
+
+for ((i = 1; i <= runs; ++i)); do
+  echo "player_figures: run $i of $runs" >&2
+  game_run "$i"
+  cat_run "$i"
+done
+
+# name, label, unit, decimals, ideal (blank for none)
+row() {
+  sort -g "$samples/$1" | awk -v label="$2" -v unit="$3" -v d="$4" -v ideal="$5" '
+    { v[NR] = $1 }
+    END {
+      median = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+      f = "%." d "f"
+      range = sprintf(f " to " f " %s", v[1], v[NR], unit)
+      printf "%-40s %12s  %-24s %s\n", label " (" NR ")", sprintf(f " %s", median, unit), range, ideal
+    }'
+}
+ideal_of() { awk -v t="$1" -v tick="$tick" 'BEGIN { printf "%.4f s (%d ticks)", t * tick, t }'; }
+
+echo "KRAVIT figures: $runs runs, $(nproc) cores, $build_type build, Xvfb 1280x1024x24," \
+  "GL driver ${gl_driver:-none found}"
+printf "%-40s %12s  %-24s %s\n" "figure (samples)" "median" "range" "ideal"
+row first_frame "start-up to the first frame" ms 0 ""
+row first_flight_frame "start-up to the first flight frame" ms 0 ""
+row key_to_screen "key to screen (Down in the menu)" ms 1 ""
+row idle_cpu "CPU, menu waiting for a key" % 2 ""
+row flight_cpu "CPU, title flight (game + title)" % 1 ""
+row intro "intro: first flight tone to the tune" s 4 "$(ideal_of $flight_ticks)"
+row cat_run "cat: whole run" s 3 "$(ideal_of $cat_ticks)"
+row cat_tones "cat: first tone to the last" s 4 "$(ideal_of $cat_ticks)"
