@@ -10,17 +10,6 @@ using namespace console::literals;
 
 std::array<std::string, kMasterListSize + 1> master_list;
 
-const std::array<LetterBlock, 29> letter_blocks = {{
-    {"а"_866, 1, 31},   {"б"_866, 32, 34},  {"в"_866, 66, 16},  {"г"_866, 82, 9},
-    {"д"_866, 91, 20},  {"е"_866, 111, 5},  {"ж"_866, 116, 2},  {"з"_866, 118, 3},
-    {"и"_866, 121, 4},  {"й"_866, 125, 4},  {"к"_866, 129, 18}, {"л"_866, 147, 19},
-    {"м"_866, 166, 14}, {"н"_866, 180, 11}, {"о"_866, 191, 7},  {"п"_866, 198, 17},
-    {"р"_866, 215, 9},  {"с"_866, 224, 10}, {"т"_866, 234, 23}, {"у"_866, 257, 8},
-    {"ф"_866, 265, 3},  {"х"_866, 268, 8},  {"ц"_866, 276, 2},  {"ч"_866, 278, 4},
-    {"ш"_866, 282, 1},  {"щ"_866, 283, 1},  {"э"_866, 284, 6},  {"ю"_866, 290, 2},
-    {"я"_866, 292, 5},
-}};
-
 namespace {
 // Channel 1 for the length of one operation: when a key handler leaves the
 // flow in the middle of it, the file is closed all the same.
@@ -32,12 +21,6 @@ class OpenFile {
   OpenFile& operator=(const OpenFile&) = delete;
 };
 }  // namespace
-
-const LetterBlock* block_of(std::string_view letter) {
-  for (const LetterBlock& block : letter_blocks)
-    if (block.letter == letter) return &block;
-  return nullptr;
-}
 
 void load_master_list() {
   OpenFile file("kravit.dat"_866, input);

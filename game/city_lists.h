@@ -6,23 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "letter_rule.h"
+
 namespace game {
 
 inline constexpr int kMasterListSize = 300;
 
 // Indices 1 to 300; index 0 is never filled.
 extern std::array<std::string, kMasterListSize + 1> master_list;
-
-struct LetterBlock {
-  std::string_view letter;  // one code page 866 byte
-  int first;
-  int count;
-};
-
-extern const std::array<LetterBlock, 29> letter_blocks;
-
-// The block of a letter, or nullptr when the letter has none.
-const LetterBlock* block_of(std::string_view letter);
 
 void load_master_list();
 bool is_initial_letter(std::string_view letter);

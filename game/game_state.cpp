@@ -2,6 +2,7 @@
 
 #include "console/cp866.h"
 #include "console/errors.h"
+#include "letter_rule.h"
 
 namespace game {
 
@@ -12,18 +13,8 @@ std::array<std::string, kUsedCitiesSize + 1> used_cities;
 int used_count = 0;
 int turn_row = 3;
 
-namespace {
-bool is_skipped(char c) {
-  const std::string_view letter(&c, 1);
-  return letter == "ё"_866 || letter == "ы"_866 || letter == "ъ"_866 || letter == "ь"_866;
-}
-}  // namespace
-
 void last_letter(std::string_view city) {
-  for (std::size_t i = city.size(); i > 0; --i) {
-    required_letter.assign(1, city[i - 1]);
-    if (!is_skipped(city[i - 1])) return;
-  }
+  if (!city.empty()) required_letter = handed_on_letter(city);
 }
 
 bool is_used(std::string_view city) {

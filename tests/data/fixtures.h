@@ -58,10 +58,11 @@ inline std::string make_mo(const std::vector<std::pair<std::string, std::string>
 // its block's letter followed by two letters that number it.
 inline std::vector<std::string> synthetic_master_list() {
   std::vector<std::string> cities;
-  for (const city_lists::LetterBlock& block : city_lists::kLetterBlocks)
+  for (const city_lists::LetterBlock& block : city_lists::letter_blocks)
     for (int i = 0; i < block.count; ++i) {
-      const std::u32string name{block.letter, U'а' + static_cast<char32_t>(i / 8),
-                                U'о' + static_cast<char32_t>(i % 8)};
+      const std::u32string name{
+          console::cp866_code_point(static_cast<std::uint8_t>(block.letter.front())),
+          U'а' + static_cast<char32_t>(i / 8), U'о' + static_cast<char32_t>(i % 8)};
       std::string cp866;
       for (const char32_t c : name) cp866.push_back(static_cast<char>(*console::cp866_byte(c)));
       cities.push_back(console::cp866_to_utf8(cp866));

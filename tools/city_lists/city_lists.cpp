@@ -14,7 +14,7 @@ std::string quoted(std::string_view utf8) { return "\"" + std::string(utf8) + "\
 
 std::string utf8_of(std::string_view cp866) { return console::cp866_to_utf8(cp866); }
 
-std::string utf8_letter(char32_t letter) { return utf8_of(std::string(1, cp866_letter(letter))); }
+std::string utf8_letter(std::string_view letter) { return utf8_of(std::string(letter)); }
 
 bool is_place_id(std::string_view id) {
   return !id.empty() &&
@@ -65,11 +65,11 @@ std::vector<std::string> parse_master_list(std::string_view utf8_text) {
                    std::to_string(kMasterListLength) + " wanted");
 
   std::size_t index = 0;
-  for (const LetterBlock& block : kLetterBlocks) {
+  for (const LetterBlock& block : letter_blocks) {
     const std::size_t first = index + 1;
     const std::size_t last = index + static_cast<std::size_t>(block.count);
     for (; index < last; ++index) {
-      if (cities[index].front() != cp866_letter(block.letter))
+      if (cities[index].front() != block.letter.front())
         throw BadInput("master list line " + std::to_string(index + 1) + ": " +
                        quoted(utf8_of(cities[index])) + " is in the block of " +
                        quoted(utf8_letter(block.letter)) + " (lines " + std::to_string(first) +
@@ -89,8 +89,8 @@ CityFiles make_city_files(const std::vector<Message>& catalogue,
   // code page 866 bytes and a run on the same inputs gives the same files.
   std::array<std::set<std::string>, 29> per_letter;
   const auto add = [&](std::string_view city) {
-    for (std::size_t b = 0; b < kLetterBlocks.size(); ++b) {
-      if (cp866_letter(kLetterBlocks[b].letter) != city.front()) continue;
+    for (std::size_t b = 0; b < letter_blocks.size(); ++b) {
+      if (letter_blocks[b].letter.front() != city.front()) continue;
       for (std::string& spelling : player_spellings(city))
         per_letter[b].insert(std::move(spelling));
     }
@@ -104,12 +104,11 @@ CityFiles make_city_files(const std::vector<Message>& catalogue,
   CityFiles out;
   out.files.push_back({"kravit.dat", crlf_lines(master)});
   std::vector<std::string> letters;
-  for (const LetterBlock& block : kLetterBlocks)
-    letters.emplace_back(1, cp866_letter(block.letter));
+  for (const LetterBlock& block : letter_blocks) letters.emplace_back(1, block.letter.front());
   out.files.push_back({"letter.dat", crlf_lines(letters)});
-  for (std::size_t b = 0; b < kLetterBlocks.size(); ++b) {
+  for (std::size_t b = 0; b < letter_blocks.size(); ++b) {
     out.files.push_back(
-        {letter_file_host_name(cp866_letter(kLetterBlocks[b].letter)), crlf_lines(per_letter[b])});
+        {letter_file_host_name(letter_blocks[b].letter.front()), crlf_lines(per_letter[b])});
     out.player_cities[b] = static_cast<int>(per_letter[b].size());
   }
   return out;

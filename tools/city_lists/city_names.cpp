@@ -22,17 +22,10 @@ constexpr std::optional<char32_t> russian_lower(char32_t c) {
   return std::nullopt;
 }
 
-bool never_handed_on(char cp866) {
-  return cp866 == kYo || cp866 == byte_of(U'ъ') || cp866 == byte_of(U'ы') || cp866 == byte_of(U'ь');
-}
-
 }  // namespace
 
-char cp866_letter(char32_t letter) { return byte_of(letter); }
-
 bool is_initial_letter(char cp866) {
-  return std::any_of(kLetterBlocks.begin(), kLetterBlocks.end(),
-                     [&](const LetterBlock& b) { return byte_of(b.letter) == cp866; });
+  return game::block_of(std::string_view(&cp866, 1)) != nullptr;
 }
 
 std::optional<std::string> normalise_city_name(std::string_view utf8) {
@@ -68,9 +61,8 @@ std::vector<std::string> player_spellings(std::string_view cp866) {
 }
 
 char handed_on_letter(std::string_view cp866) {
-  for (auto it = cp866.rbegin(); it != cp866.rend(); ++it)
-    if (!never_handed_on(*it)) return *it;
-  return cp866.empty() ? '\0' : cp866.front();
+  const std::string_view letter = game::handed_on_letter(cp866);
+  return letter.empty() ? '\0' : letter.front();
 }
 
 }  // namespace city_lists

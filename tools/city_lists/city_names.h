@@ -8,26 +8,15 @@
 #include <string_view>
 #include <vector>
 
+#include "game/letter_rule.h"
+
 namespace city_lists {
 
-// The game's built-in block table of the master list: letter and count,
-// block after block.
-struct LetterBlock {
-  char32_t letter;
-  int count;
-};
-
-inline constexpr std::array<LetterBlock, 29> kLetterBlocks = {{
-    {U'а', 31}, {U'б', 34}, {U'в', 16}, {U'г', 9},  {U'д', 20}, {U'е', 5},  {U'ж', 2}, {U'з', 3},
-    {U'и', 4},  {U'й', 4},  {U'к', 18}, {U'л', 19}, {U'м', 14}, {U'н', 11}, {U'о', 7}, {U'п', 17},
-    {U'р', 9},  {U'с', 10}, {U'т', 23}, {U'у', 8},  {U'ф', 3},  {U'х', 8},  {U'ц', 2}, {U'ч', 4},
-    {U'ш', 1},  {U'щ', 1},  {U'э', 6},  {U'ю', 2},  {U'я', 5},
-}};
+// The game's own block table of the master list and its letter rule.
+using game::letter_blocks;
+using game::LetterBlock;
 
 inline constexpr int kMasterListLength = 296;
-
-// The code page 866 byte of a Cyrillic letter of the table.
-char cp866_letter(char32_t letter);
 
 bool is_initial_letter(char cp866);
 

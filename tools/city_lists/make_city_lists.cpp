@@ -74,9 +74,9 @@ int main(int argc, char** argv) {
       write_file(output / file.host_name, file.bytes);  // host names are UTF-8 bytes
 
     int total = 0;
-    for (std::size_t b = 0; b < kLetterBlocks.size(); ++b) {
-      std::cout << console::cp866_to_utf8(std::string(1, cp866_letter(kLetterBlocks[b].letter)))
-                << ' ' << made.player_cities[b] << '\n';
+    for (std::size_t b = 0; b < letter_blocks.size(); ++b) {
+      std::cout << console::cp866_to_utf8(std::string(1, letter_blocks[b].letter.front())) << ' '
+                << made.player_cities[b] << '\n';
       total += made.player_cities[b];
     }
     std::cout << "player cities: " << total << ", master list: " << master.size() << '\n';
