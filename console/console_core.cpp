@@ -119,8 +119,7 @@ void Console::print_spaces(int count) {
 }
 
 std::string Console::poll_key() {
-  checkpoint();
-  take_host_keys();
+  checkpoint();  // takes the host's keys
   auto press = keyboard_.take();
   if (!press) {
     // Polled again with nothing in between: the program is waiting for a
