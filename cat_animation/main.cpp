@@ -117,5 +117,10 @@ void cat_animation() {
 }  // namespace cat
 
 int main() {
-  return console::run_program_main("win", cat::cat_animation, console::Tuning::animation);
+  constexpr console::ProgramDescription kCat{
+      .name = "win",
+      .sound = console::SoundFlavour::animation,
+      .end = console::EndPolicy::cut_music_leave_screen,
+  };
+  return console::program_main(kCat, cat::cat_animation);
 }

@@ -25,10 +25,13 @@ void print_spaces(int count);
 
 // Keyboard.
 std::string poll_key();
-void on_key_event(int key, KeyHandler handler);
-void key_events_on(int key);
-void key_events_off(int key);
+void on_key_event(Key key, KeyHandler handler);
+void key_events_on(Key key);
+void key_events_off(Key key);
 std::string input_line(std::string_view prompt, bool question_mark);
+// Polls (each poll a step of the program, so key handlers run) until a key
+// comes, and drops that key.
+void wait_for_key();
 
 // Random numbers and the clock.
 void seed_random(float seed);
@@ -57,7 +60,7 @@ void close_file(int channel);
 void close_all_files();
 // Closes every channel without being a step of the program (no key
 // handler runs): for a flow that is being left.
-void release_files() noexcept;
+void close_files_when_leaving() noexcept;
 
 // Runs another program of the system and waits until it has ended.
 void run_program(std::string_view name);

@@ -1,10 +1,9 @@
-// The console of one program: its screen, keys, random numbers and clock,
-// over a host. The programs reach it through the free functions of
-// console.h; tests build one of their own.
+// The console of one program: its screen, keys, sound and files over a
+// host. The programs reach it through the free functions of console.h;
+// tests build one of their own.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,17 +12,15 @@
 #include "host/host.h"
 #include "image.h"
 #include "keyboard.h"
-#include "music.h"
+#include "program_description.h"
 #include "screen.h"
+#include "sound_queue.h"
 
 namespace console {
 
 class Console {
  public:
-  // Entries the sound queue holds before a program adding one waits.
-  static constexpr std::size_t kSoundQueueCapacity = 32;
-
-  explicit Console(host::Host& host, Tuning tuning = Tuning::game);
+  explicit Console(host::Host& host, const ProgramDescription& program = {});
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
@@ -38,9 +35,9 @@ class Console {
 
   // Keyboard.
   std::string poll_key();
-  void on_key_event(int key, KeyHandler handler);
-  void key_events_on(int key);
-  void key_events_off(int key);
+  void on_key_event(Key key, KeyHandler handler);
+  void key_events_on(Key key);
+  void key_events_off(Key key);
   std::string input_line(std::string_view prompt, bool question_mark);
 
   // Random numbers and the clock.
@@ -70,7 +67,7 @@ class Console {
   void play_music(std::string_view music);
   void sound_tone(double frequency_hz, double duration_ticks);
   // Stops the music at once.
-  void cut_sound();
+  void cut_sound() { sound_.cut(); }
 
   // Text files.
   void open_file(std::string_view name, FileMode mode, int channel);
@@ -80,18 +77,19 @@ class Console {
   void write_line(int channel, std::string_view text);
   void close_file(int channel);
   void close_all_files();
-  void release_files() noexcept { files_.close_all(); }
+  // Not a step of the program (no key handler runs): for a flow that is
+  // being left.
+  void close_files_when_leaving() noexcept { files_.close_all(); }
 
   // Runs another program and waits for it; the screen shows what it left.
   void run_program(std::string_view name);
 
-  // The normal end of the program: the game program's music is heard to
-  // its end, an animation's is cut; then palette and display are given back.
-  void finish();
-  // The end when the user has closed the program: at once.
-  void finish_closed();
-  // The sound part of a program's end alone.
-  void finish_sound();
+  // The ways a program ends (program_end.cpp): normally, by its end
+  // policy; at once, when the user has closed it; after a run-time error,
+  // whose report the display already shows, only the sound ends.
+  void end_normally();
+  void end_closed();
+  void end_after_error();
 
   // How many operations the program has called: locates a failing step.
   long operations() const { return operations_; }
@@ -112,27 +110,44 @@ class Console {
   };
 
  private:
-  void checkpoint();
+  class Step;
+  enum class Draws { yes, no };
+
   void take_host_keys();
-  KeyPress wait_for_key();
+  KeyPress block_until_key();
   void show();
   int colour_or_foreground(std::optional<int> colour) const;
   void erase_last_cell();
-  void queue_sound(const Note& note);
-  void sound_wait_until(host::Time when);
-  void forget_played_sound();
 
   host::Host& host_;
+  ProgramDescription program_;
   Screen screen_;
   Keyboard keyboard_;
+  SoundQueue sound_;
   TextFiles files_;
-  Tuning tuning_;
-  MusicSettings music_;
-  std::deque<host::Time> sound_ends_;  // of the entries still queued or sounding
-  host::Time sound_end_ = 0;           // when the last queued entry ends
   std::uint32_t random_state_ = 0;
   long operations_ = 0;
   long last_empty_poll_ = -2;  // operation number of the last empty poll_key
+};
+
+// One operation of the program, opened first by every operation: the check
+// point between two operations (the only place key handlers run) on entry,
+// and, for an operation that draws, the hand-over of the new picture to the
+// host when it has done so. An operation that fails hands nothing over.
+class Console::Step {
+ public:
+  Step(Console& console, Draws draws);
+  ~Step() noexcept(false);  // the host's failure to take a picture is the operation's
+  Step(const Step&) = delete;
+  Step& operator=(const Step&) = delete;
+
+  // For an operation that turned out to change nothing on the screen.
+  void nothing_drawn() { draws_ = Draws::no; }
+
+ private:
+  Console& console_;
+  Draws draws_;
+  int exceptions_on_entry_;
 };
 
 }  // namespace console

@@ -22,7 +22,7 @@ constexpr std::size_t kMarkerSearch = 256;  // an append looks for 1Ah this far 
 int open_error(int error, FileMode mode) {
   switch (error) {
     case ENOENT:
-      return mode == input ? kFileNotFound : kPathNotFound;
+      return mode == FileMode::input ? kFileNotFound : kPathNotFound;
     case ENOTDIR:
       return kPathNotFound;
     case EMFILE:
@@ -137,7 +137,7 @@ TextFiles::Channel& TextFiles::open_channel(int channel) {
 
 TextFiles::Channel& TextFiles::input_channel(int channel) {
   Channel& c = open_channel(channel);
-  if (c.mode != input) fail(kBadFileMode);
+  if (c.mode != FileMode::input) fail(kBadFileMode);
   return c;
 }
 
@@ -149,13 +149,13 @@ void TextFiles::open(std::string_view name, FileMode mode, int channel) {
   if (!host_name) fail(kBadFileName);
   const std::string path = find_in_directory(".", *host_name).value_or(*host_name);
 
-  const int flags = mode == input ? O_RDONLY : O_RDWR | O_CREAT;
+  const int flags = mode == FileMode::input ? O_RDONLY : O_RDWR | O_CREAT;
   const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
   if (fd < 0) fail(open_error(errno, mode));
   auto opened = std::make_unique<Channel>(mode, fd);
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) fail(kAccessDenied);
-  if (mode == input && !read_fully(fd, opened->bytes)) fail(kDeviceIoError);
+  if (mode == FileMode::input && !read_fully(fd, opened->bytes)) fail(kDeviceIoError);
   slot = std::move(opened);
 }
 
@@ -217,7 +217,7 @@ bool TextFiles::at_end(int channel) { return input_channel(channel).at_end(); }
 // moment. When the write fails the file is put back byte for byte.
 void TextFiles::write_line(int channel, std::string_view text) {
   Channel& c = open_channel(channel);
-  if (c.mode != append) fail(kBadFileMode);
+  if (c.mode != FileMode::append) fail(kBadFileMode);
   std::string line(text);
   line += "\r\n";
 

@@ -10,7 +10,7 @@
 
 namespace console {
 
-enum FileMode { input, append };
+enum class FileMode { input, append };
 
 class TextFiles {
  public:

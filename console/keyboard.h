@@ -15,7 +15,7 @@ using host::KeyPress;
 using KeyHandler = std::function<void()>;
 
 // Trappable key numbers.
-enum Key : int {
+enum class Key : int {
   F1 = 1,
   F2,
   F3,
@@ -48,20 +48,13 @@ inline constexpr std::uint8_t kScanF11 = 133;
 inline constexpr std::uint8_t kScanF12 = 134;
 
 // The scan code of a trappable key number, or nothing.
-std::optional<std::uint8_t> trap_scan_code(int key);
+std::optional<std::uint8_t> trap_scan_code(Key key);
 
 class Keyboard {
  public:
   // Far more than anyone types ahead; a flood beyond it is dropped so that
   // memory stays bounded.
   static constexpr std::size_t kQueueCapacity = 4096;
-
-  struct Trap {
-    KeyHandler handler;
-    bool enabled = false;
-    bool pending = false;
-    bool running = false;
-  };
 
   // A press from the host: taken by its trap when that is enabled or
   // running, queued otherwise.
@@ -70,14 +63,33 @@ class Keyboard {
   std::optional<KeyPress> take();
   bool queue_empty() const { return queue_.empty(); }
 
-  Trap& trap(int key);  // key must be trappable
+  // The trapped keys; each throws RuntimeError 5 for a key that cannot be
+  // trapped.
+  void set_handler(Key key, KeyHandler handler);
+  void events_on(Key key);
+  void events_off(Key key);
 
-  // The lowest-numbered key whose trap is both pending and enabled.
-  std::optional<int> next_due() const;
+  // At a check point: runs the handler of the lowest-numbered key that is
+  // both pending and enabled, if there is one. While it runs its key stays
+  // trapped but off, so presses of it meanwhile collapse into one pending
+  // event for after it; a handler that leaves the flow for good leaves its
+  // key off.
+  void run_due_handler();
 
  private:
+  struct Trap {
+    KeyHandler handler;
+    bool enabled = false;
+    bool pending = false;
+    bool running = false;
+  };
+  static constexpr std::size_t kTraps = 32;  // key numbers 1 to 31
+
+  Trap& trap(Key key);
+  std::optional<Key> next_due() const;
+
   std::deque<KeyPress> queue_;
-  std::array<Trap, 32> traps_{};
+  std::array<Trap, kTraps> traps_{};
 };
 
 }  // namespace console

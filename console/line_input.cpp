@@ -49,7 +49,7 @@ void Console::erase_last_cell() {
 }
 
 std::string Console::input_line(std::string_view prompt, bool question_mark) {
-  checkpoint();
+  Step step(*this, Draws::yes);
   screen_.print(prompt);
   if (question_mark) screen_.print("? ");
   std::string buffer;
@@ -59,10 +59,10 @@ std::string Console::input_line(std::string_view prompt, bool question_mark) {
     if (!cell_shown) {
       cell = cursor_cell(screen_);
       screen_.invert_cell(cell.first, cell.second);
-      show();
+      show();  // the cell shows while the line waits for its key
       cell_shown = true;
     }
-    const KeyPress press = wait_for_key();
+    const KeyPress press = block_until_key();
     const bool back =
         press.character == kBackspace || (press.character == 0 && press.scan == kScanLeft);
     const bool edits = back || press.character == kEnter || press.character == kEsc;
@@ -83,7 +83,6 @@ std::string Console::input_line(std::string_view prompt, bool question_mark) {
     }
   }
   screen_.new_line();
-  show();
   return first_field(buffer);
 }
 

@@ -74,10 +74,10 @@ class Scanner {
   std::size_t at_ = 0;
 };
 
-// Length of a note or rest of length n with its dots, in the tuning's units.
-host::Time duration(Tuning tuning, const MusicSettings& s, int n, int dots) {
+// Length of a note or rest of length n with its dots, in the flavour's units.
+host::Time duration(SoundFlavour flavour, const MusicSettings& s, int n, int dots) {
   std::int64_t units = 0;
-  if (tuning == Tuning::game) {
+  if (flavour == SoundFlavour::game) {
     const std::int64_t whole = 139825 / s.tempo;
     units = whole / n;
   } else {
@@ -90,27 +90,27 @@ host::Time duration(Tuning tuning, const MusicSettings& s, int n, int dots) {
   return units;
 }
 
-host::Time unit(Tuning tuning) { return tuning == Tuning::game ? kGameUnit : kAnimationUnit; }
+host::Time unit(SoundFlavour flavour) { return flavour == SoundFlavour::game ? kGameUnit : kAnimationUnit; }
 
-void add_note(std::vector<Note>& out, Tuning tuning, double frequency, std::int64_t units) {
+void add_note(std::vector<Note>& out, SoundFlavour flavour, double frequency, std::int64_t units) {
   std::int64_t silent = units / 8;
   std::int64_t sounding = units - silent;
-  if (tuning == Tuning::animation) sounding = std::max<std::int64_t>(1, 7 * units / 8);
-  out.push_back({frequency, sounding * unit(tuning)});
-  if (silent > 0) out.push_back({0, silent * unit(tuning)});
+  if (flavour == SoundFlavour::animation) sounding = std::max<std::int64_t>(1, 7 * units / 8);
+  out.push_back({frequency, sounding * unit(flavour)});
+  if (silent > 0) out.push_back({0, silent * unit(flavour)});
 }
 }  // namespace
 
-double note_frequency(Tuning tuning, int octave, int semitone) {
+double note_frequency(SoundFlavour flavour, int octave, int semitone) {
   const auto i = static_cast<std::size_t>(semitone);
-  if (tuning == Tuning::game) return 1193182.0 / (kGameDivisors[i] >> octave);
+  if (flavour == SoundFlavour::game) return 1193182.0 / (kGameDivisors[i] >> octave);
   const int shift = 6 - octave;
   int hz = kAnimationOctave6[i] >> shift;
   if (shift > 0 && ((kAnimationOctave6[i] >> (shift - 1)) & 1)) ++hz;
   return hz;
 }
 
-std::vector<Note> parse_music(std::string_view text, MusicSettings& settings, Tuning tuning) {
+std::vector<Note> parse_music(std::string_view text, MusicSettings& settings, SoundFlavour flavour) {
   std::vector<Note> out;
   Scanner in(text);
   while (const auto command = in.next()) {
@@ -135,7 +135,7 @@ std::vector<Note> parse_music(std::string_view text, MusicSettings& settings, Tu
         break;
       case 'P': {
         const int n = in.number_in(1, 64);
-        out.push_back({0, duration(tuning, settings, n, in.dots()) * unit(tuning)});
+        out.push_back({0, duration(flavour, settings, n, in.dots()) * unit(flavour)});
         break;
       }
       case 'A':
@@ -161,8 +161,8 @@ std::vector<Note> parse_music(std::string_view text, MusicSettings& settings, Tu
           n = *given;
         }
         const int dots = in.dots();
-        add_note(out, tuning, note_frequency(tuning, settings.octave, semitone),
-                 duration(tuning, settings, n, dots));
+        add_note(out, flavour, note_frequency(flavour, settings.octave, semitone),
+                 duration(flavour, settings, n, dots));
         break;
       }
       default:
@@ -172,8 +172,8 @@ std::vector<Note> parse_music(std::string_view text, MusicSettings& settings, Tu
   return out;
 }
 
-host::Time tone_length(Tuning tuning, double ticks) {
-  if (tuning == Tuning::game) return std::llround(ticks * 32) * kGameUnit;
+host::Time tone_length(SoundFlavour flavour, double ticks) {
+  if (flavour == SoundFlavour::game) return std::llround(ticks * 32) * kGameUnit;
   return std::llround(ticks * 22) * kAnimationUnit;
 }
 

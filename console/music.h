@@ -1,4 +1,4 @@
-// Music strings and the two tunings: what a string or a tone puts in the
+// Music strings and the two flavours: what a string or a tone puts in the
 // sound queue, as tones and silences with their lengths.
 #pragma once
 
@@ -11,7 +11,7 @@ namespace console {
 
 // The game program and the animation programs were built with different
 // sound code: different pitch tables and different units of time.
-enum class Tuning { game, animation };
+enum class SoundFlavour { game, animation };
 
 // What a music string changes stays in force for the next string.
 struct MusicSettings {
@@ -29,14 +29,14 @@ struct Note {
 };
 
 // The frequency of note `semitone` (0 = C ... 11 = B) in `octave`.
-double note_frequency(Tuning tuning, int octave, int semitone);
+double note_frequency(SoundFlavour flavour, int octave, int semitone);
 
 // The entries of a music string; throws RuntimeError 5 for anything it
 // does not know, a number out of range or a missing one, and for a sharp
 // or flat that leaves the octave.
-std::vector<Note> parse_music(std::string_view text, MusicSettings& settings, Tuning tuning);
+std::vector<Note> parse_music(std::string_view text, MusicSettings& settings, SoundFlavour flavour);
 
-// A tone of `ticks` clock ticks, in the tuning's own unit of time.
-host::Time tone_length(Tuning tuning, double ticks);
+// A tone of `ticks` clock ticks, in the flavour's own unit of time.
+host::Time tone_length(SoundFlavour flavour, double ticks);
 
 }  // namespace console

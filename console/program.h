@@ -1,12 +1,11 @@
-// The entry of a program of the system: chooses the host, runs the flow
-// on its console and turns the way it ended into an exit status.
+// The entry of a program of the system: runs its flow on a console over a
+// host and turns the way it ended into an exit status.
 #pragma once
 
 #include <functional>
 #include <string>
-#include <string_view>
 
-#include "music.h"
+#include "program_description.h"
 
 namespace console {
 
@@ -21,12 +20,12 @@ inline constexpr int kExitHostFailure = 2;
 std::string error_report(int code, long location);
 
 // Runs the flow on a console over `host`; the exit status tells how it ended.
-int run_on_host(host::Host& host, const std::function<void()>& flow, Tuning tuning = Tuning::game);
+int run_on_host(host::Host& host, const std::function<void()>& flow,
+                const ProgramDescription& program = {});
 
-// The same on the host the environment chooses.
-// A program says which sound it was built with: the game's or the
-// animations'.
-int run_program_main(std::string_view program_name, const std::function<void()>& flow,
-                     Tuning tuning = Tuning::game);
+// A program's main: the same on the host the environment chooses. Defined
+// beside the hosts (console/host/program_main.cpp), which a program links
+// and the console's core does not.
+int program_main(const ProgramDescription& program, const std::function<void()>& flow);
 
 }  // namespace console

@@ -163,7 +163,7 @@ bool clean_directory(const char* keep) {
 void run_reads(unsigned ops, std::string_view bytes) {
   write_file("in.dat", bytes);
   console::TextFiles files;
-  files.open("in.dat", console::input, 1);
+  files.open("in.dat", console::FileMode::input, 1);
   Model model(bytes);
   // Every read takes at least one byte, so this bounds a correct reader.
   for (std::size_t step = 0; step <= bytes.size() + 1; ++step) {
@@ -200,7 +200,7 @@ void run_appends(std::string_view rest) {
   write_file("out.dat", want);
   console::TextFiles files;
   for (const auto line : lines) {
-    files.open("out.dat", console::append, 1);
+    files.open("out.dat", console::FileMode::append, 1);
     files.write_line(1, line);
     files.close(1);
     want = appended(want, line);
@@ -229,7 +229,7 @@ void run_name(std::string_view name) {
   console::TextFiles files;
   int code = 0;
   try {
-    files.open(name, console::input, 1);
+    files.open(name, console::FileMode::input, 1);
     expect(files.read_item(1) == "x", "opened another file than f.dat");
     files.close(1);
   } catch (const console::RuntimeError& e) {
@@ -242,7 +242,7 @@ void run_name(std::string_view name) {
 
   code = 0;
   try {
-    files.open(name, console::append, 1);
+    files.open(name, console::FileMode::append, 1);
     files.write_line(1, "y");
     files.close(1);
   } catch (const console::RuntimeError& e) {

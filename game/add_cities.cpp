@@ -38,8 +38,7 @@ void say_already_listed() {
   move_cursor(kMessageRow, kColumn);
   print_text("Такой город в списке есть."_866);
   new_line();
-  while (poll_key().empty()) {
-  }
+  wait_for_key();
 }
 }  // namespace
 

@@ -16,14 +16,14 @@ namespace {
 class OpenFile {
  public:
   OpenFile(std::string_view name, FileMode mode) { open_file(name, mode, 1); }
-  ~OpenFile() { release_files(); }
+  ~OpenFile() { close_files_when_leaving(); }
   OpenFile(const OpenFile&) = delete;
   OpenFile& operator=(const OpenFile&) = delete;
 };
 }  // namespace
 
 void load_master_list() {
-  OpenFile file("kravit.dat"_866, input);
+  OpenFile file("kravit.dat"_866, FileMode::input);
   for (int n = 1; !at_end(1); ++n) {
     // More cities than the table holds is not a master list.
     if (n > kMasterListSize) throw RuntimeError(kIndexOutsideTable);
@@ -33,7 +33,7 @@ void load_master_list() {
 }
 
 bool is_initial_letter(std::string_view letter) {
-  OpenFile file("letter.dat"_866, input);
+  OpenFile file("letter.dat"_866, FileMode::input);
   for (int i = 1; i <= 29; ++i) {
     if (read_item(1) == letter) {
       close_all_files();
@@ -47,7 +47,7 @@ bool is_initial_letter(std::string_view letter) {
 std::string letter_file_name(std::string_view letter) { return std::string(letter) + "p.dat"; }
 
 bool letter_file_contains(std::string_view letter, std::string_view city) {
-  OpenFile file(letter_file_name(letter), input);
+  OpenFile file(letter_file_name(letter), FileMode::input);
   bool found = false;
   while (!at_end(1))
     if (read_whole_line(1) == city) found = true;  // read on to the end all the same
@@ -56,7 +56,7 @@ bool letter_file_contains(std::string_view letter, std::string_view city) {
 }
 
 void append_to_letter_file(std::string_view letter, std::string_view city) {
-  OpenFile file(letter_file_name(letter), append);
+  OpenFile file(letter_file_name(letter), FileMode::append);
   write_line(1, city);
   close_all_files();
 }

@@ -8,11 +8,6 @@ namespace game {
 using namespace console;
 using namespace console::literals;
 
-void wait_for_key() {
-  while (poll_key().empty()) {
-  }
-}
-
 void computer_wins() {
   // F10 may have come in the middle of a file test: nothing stays open
   // while the other program runs or after the game is abandoned.
@@ -29,7 +24,7 @@ void computer_wins() {
 }
 
 void player_wins() {
-  key_events_off(F10);
+  key_events_off(Key::F10);
   run_program("win.exe");
   set_screen_mode(9);
   clear_screen();

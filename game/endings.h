@@ -8,6 +8,4 @@ namespace game {
 [[noreturn]] void computer_wins();
 [[noreturn]] void player_wins();
 
-void wait_for_key();
-
 }  // namespace game

@@ -3,8 +3,23 @@
 #include "menu.h"
 #include "player_directory.h"
 
+namespace {
+// The two animations the game runs, installed beside it.
+constexpr console::host::Companion kAnimations[] = {
+    {"start.exe", "start"},
+    {"win.exe", "win"},
+};
+
+constexpr console::ProgramDescription kGame{
+    .name = "KRAVIT",
+    .sound = console::SoundFlavour::game,
+    .end = console::EndPolicy::hear_music_restore_palette,
+    .companions = kAnimations,
+};
+}  // namespace
+
 int main() {
-  return console::run_program_main("KRAVIT", [] {
+  return console::program_main(kGame, [] {
     // An installed game plays in the player's own directory; one run from
     // where it was built plays in the current directory.
     if (const auto shipped = game::shipped_city_files())

@@ -67,10 +67,10 @@ void show_menu() {
   set_screen_mode(9);
   set_colours(10, 1);
 
-  on_key_event(Up, menu_up);
-  on_key_event(Down, menu_down);
-  key_events_on(Up);
-  key_events_on(Down);
+  on_key_event(Key::Up, menu_up);
+  on_key_event(Key::Down, menu_down);
+  key_events_on(Key::Up);
+  key_events_on(Key::Down);
 
   print_line(10, 30, "Программа KRAVIT приветствует вас."_866);
   for (std::size_t i = 0; i < kItems.size(); ++i)
@@ -84,8 +84,8 @@ void show_menu() {
   while (poll_key() != "\r") {
   }
 
-  key_events_off(Up);
-  key_events_off(Down);
+  key_events_off(Key::Up);
+  key_events_off(Key::Down);
 
   switch (selection) {
     case 1:
@@ -100,7 +100,7 @@ void show_menu() {
 }
 
 void return_to_menu() {
-  key_events_off(F10);
+  key_events_off(Key::F10);
   close_all_files();
   throw BackToMenu{};
 }

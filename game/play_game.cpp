@@ -35,8 +35,8 @@ void next_row() {
 
 void play_game() {
   clear_screen();
-  key_events_on(F10);
-  on_key_event(F10, computer_wins);
+  key_events_on(Key::F10);
+  on_key_event(Key::F10, computer_wins);
   seed_random(timer_seconds());
   load_master_list();
   draw_game_frame();

@@ -45,8 +45,7 @@ void show_rules() {
     print_text(line.text);
     new_line();
   }
-  while (poll_key().empty()) {
-  }
+  wait_for_key();
   return_to_menu();
 }
 

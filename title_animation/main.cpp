@@ -75,11 +75,7 @@ void title_animation() {
   for (std::size_t k = 0; k < kTiles.size(); ++k) {
     images[k].bytes.resize(kImageBytes);
     const Tile& t = kTiles[k];
-    if (k == 0) {
-      get_image(0, 0, 80, 80, images[k]);
-    } else {
-      get_image(t.x1, t.y1, t.x2, t.y2, images[k]);
-    }
+    get_image(t.x1, t.y1, t.x2, t.y2, images[k]);
   }
 
   // No pixel has colour 1 yet: the fill takes the whole screen, tiles too.
@@ -94,13 +90,17 @@ void title_animation() {
   put_tiles(images, step, PutMode::replace);  // the final frame, at step 241
 
   play_music("MBo3L8ED+ED+Eo2Bo3DCL2o2A");
-  while (poll_key().empty()) {
-  }
+  wait_for_key();
 }
 }  // namespace
 
 }  // namespace title
 
 int main() {
-  return console::run_program_main("start", title::title_animation, console::Tuning::animation);
+  constexpr console::ProgramDescription kTitle{
+      .name = "start",
+      .sound = console::SoundFlavour::animation,
+      .end = console::EndPolicy::cut_music_leave_screen,
+  };
+  return console::program_main(kTitle, title::title_animation);
 }

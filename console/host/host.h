@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -45,12 +46,25 @@ struct SoundEntry {
   friend bool operator==(const SoundEntry&, const SoundEntry&) = default;
 };
 
+// A program of the system that the running one starts by its DOS name and
+// finds beside its own executable, where they were installed together:
+// the game's "start.exe" is the file `start` next to it.
+struct Companion {
+  std::string_view dos_name;
+  std::string_view file_name;
+};
+
 class Host {
  public:
   virtual ~Host() = default;
 
   // Shows the frame; the host copies what it needs before returning.
   virtual void present(const Frame& frame) = 0;
+
+  // How long a program that draws without waiting may go before its
+  // latest picture is shown (a display frame), or nothing where pictures
+  // only matter once the program waits (the headless host's shots).
+  virtual std::optional<std::chrono::nanoseconds> picture_interval() const = 0;
 
   // The oldest key press not yet taken, without waiting.
   virtual std::optional<KeyPress> take_key() = 0;
@@ -82,17 +96,15 @@ class Host {
   virtual void show_error(std::string_view line) = 0;
 
   // Runs another program of the system by its DOS name ("win.exe") and
-  // returns once it has ended; a program that cannot be found is only
-  // reported to the user, as a command processor would.
-  virtual void launch(std::string_view name);
+  // returns once it has ended: one of the caller's companions beside the
+  // caller, any other name in the current directory or on the search path.
+  // A program that cannot be found is only reported to the user, as a
+  // command processor would.
+  virtual void launch(std::string_view name, std::span<const Companion> companions) = 0;
 
   // Runs the program's flow, on whatever thread the host needs it on, and
   // returns its exit status once it has ended.
   virtual int run(const std::function<int()>& program) = 0;
 };
-
-// The host chosen by KRAVIT_HOST (window by default). Throws
-// std::runtime_error with a message for the user when it cannot start.
-std::unique_ptr<Host> make_host_from_environment(std::string_view program_name);
 
 }  // namespace console::host

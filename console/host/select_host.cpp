@@ -1,22 +1,46 @@
+#include "select_host.h"
+
+#include <array>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 
 #include "headless/headless_host.h"
-#include "host.h"
 #include "remote/client_host.h"
 #include "window/window_host.h"
 
 namespace console::host {
 
+namespace {
+struct Choice {
+  std::string_view name;  // as KRAVIT_HOST says it
+  std::unique_ptr<Host> (*make)(std::string_view program_name);
+};
+
+// Every host a user can choose; the first is the default.
+constexpr std::array kHosts = {
+    Choice{"window", make_window_host},
+    Choice{"headless", make_headless_host_from_environment},
+};
+
+std::string host_names() {
+  std::string names;
+  for (const Choice& choice : kHosts)
+    names += (names.empty() ? "" : (&choice == &kHosts.back() ? " or " : ", ")) +
+             std::string(choice.name);
+  return names;
+}
+}  // namespace
+
 std::unique_ptr<Host> make_host_from_environment(std::string_view program_name) {
   // A program launched by another one shares its host.
   if (auto client = remote::make_client_host_from_environment()) return client;
-  const char* choice = std::getenv("KRAVIT_HOST");
-  const std::string host = choice ? choice : "window";
-  if (host == "window") return make_window_host(program_name);
-  if (host == "headless") return make_headless_host_from_environment();
-  throw std::runtime_error("KRAVIT_HOST is \"" + host + "\"; it must be window or headless");
+  const char* chosen = std::getenv("KRAVIT_HOST");
+  const std::string_view name = chosen ? chosen : kHosts.front().name;
+  for (const Choice& choice : kHosts)
+    if (choice.name == name) return choice.make(program_name);
+  throw std::runtime_error("KRAVIT_HOST is \"" + std::string(name) + "\"; it must be " +
+                           host_names());
 }
 
 }  // namespace console::host

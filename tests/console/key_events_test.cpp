@@ -20,7 +20,7 @@ class KeyEventsTest : public ConsoleTest {
   // One visible step of the program's flow: a point where a pending handler runs.
   void step() { console_.print_text("*"); }
 
-  void trap(int key, const std::string& name) {
+  void trap(console::Key key, const std::string& name) {
     console_.on_key_event(key, [this, name] { log_.push_back(name); });
     console_.key_events_on(key);
   }

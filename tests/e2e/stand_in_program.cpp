@@ -8,11 +8,10 @@
 
 int main() {
   if (std::getenv("KRAVIT_STAND_IN_CRASH")) std::raise(SIGSEGV);
-  return console::run_program_main("stand-in", [] {
+  return console::program_main({.name = "stand-in"}, [] {
     console::clear_screen();
     console::set_screen_mode(9);
     console::fill_box(100, 100, 200, 200, 4);
-    while (console::poll_key().empty()) {
-    }
+    console::wait_for_key();
   });
 }

@@ -77,7 +77,7 @@ class AppendTest : public ::testing::TestWithParam<AppendCase> {
 TEST_P(AppendTest, FileHoldsWhatWasWritten) {
   const AppendCase& c = GetParam();
   if (c.before) write_file("case.dat", *c.before);
-  files_.open("case.dat", console::append, 1);
+  files_.open("case.dat", console::FileMode::append, 1);
   for (const std::string& line : c.lines) files_.write_line(1, line);
   files_.close(1);
   ASSERT_TRUE(std::filesystem::exists("case.dat"));
@@ -110,7 +110,7 @@ TEST_P(DiskFullTest, FailsAndLeavesTheFileAsItWas) {
     const rlimit limit{before.size() + 1, before.size() + 1};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 100;
     TextFiles files;
-    files.open("full.dat", console::append, 1);
+    files.open("full.dat", console::FileMode::append, 1);
     files.write_line(1, "a city name longer than the room left");
     return 0;
   });
@@ -146,9 +146,9 @@ TEST(ParallelAppend, EveryLineOnceAndWhole) {
         // The first writer keeps its channel open; the others open the file
         // for every line, as the game does.
         TextFiles files;
-        if (w == 0) files.open("shared.dat", console::append, 1);
+        if (w == 0) files.open("shared.dat", console::FileMode::append, 1);
         for (int n = 0; n < kLines; ++n) {
-          if (w != 0) files.open("shared.dat", console::append, 1);
+          if (w != 0) files.open("shared.dat", console::FileMode::append, 1);
           files.write_line(1, line_of(w, n));
           if (w != 0) files.close(1);
         }

@@ -256,11 +256,11 @@ TEST(CityListsAndKeyEvents, HandlerLeavingTheFlowLeavesNoFileOpen) {
     LateKeyHost host;
     console::Console console(host);
     console::Console::Activation active(console);
-    console::on_key_event(console::F10, [] { throw LeftTheFlow{}; });
-    console::key_events_on(console::F10);
+    console::on_key_event(console::Key::F10, [] { throw LeftTheFlow{}; });
+    console::key_events_on(console::Key::F10);
     host.press_later({0, console::kScanF10}, 2);  // after the file is opened
     EXPECT_THROW(c.operation(), LeftTheFlow);
-    console::key_events_off(console::F10);
+    console::key_events_off(console::Key::F10);
     EXPECT_EQ(error_of(c.operation), 0);
   }
 }

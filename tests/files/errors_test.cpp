@@ -15,8 +15,8 @@
 namespace kravit_test {
 namespace {
 
-using console::append;
-using console::input;
+using console::FileMode::append;
+using console::FileMode::input;
 using console::TextFiles;
 namespace fs = std::filesystem;
 
@@ -109,7 +109,7 @@ TEST_F(FileErrors, NamesThatAreNotBareFileNames) {
   for (const std::string& name : names)
     for (const console::FileMode mode : {input, append}) {
       EXPECT_EQ(error_of([&] { files_.open(name, mode, 1); }), console::kBadFileName)
-          << "\"" << name << "\" mode " << mode;
+          << "\"" << name << "\" mode " << static_cast<int>(mode);
       files_.close_all();
     }
   EXPECT_EQ(entries("."), std::vector<std::string>{"a"});

@@ -12,8 +12,8 @@
 namespace kravit_test {
 namespace {
 
-using console::append;
-using console::input;
+using console::FileMode::append;
+using console::FileMode::input;
 using console::TextFiles;
 namespace fs = std::filesystem;
 

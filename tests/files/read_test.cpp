@@ -112,7 +112,7 @@ class ReadTest : public ::testing::TestWithParam<ReadCase> {
 TEST_P(ReadTest, ReadsAsTheRulesSay) {
   const ReadCase& c = GetParam();
   write_file("case.dat", c.bytes);
-  files_.open("case.dat", console::input, 1);
+  files_.open("case.dat", console::FileMode::input, 1);
   for (std::size_t i = 0; i < c.steps.size(); ++i) {
     SCOPED_TRACE("step " + std::to_string(i + 1));
     const Step& s = c.steps[i];
@@ -147,8 +147,8 @@ TEST(ReadChannels, EachChannelKeepsItsOwnPosition) {
   WorkingDirectory dir;
   write_file("two.dat", "a,b\r\n");
   TextFiles files;
-  files.open("two.dat", console::input, 1);
-  files.open("two.dat", console::input, 2);
+  files.open("two.dat", console::FileMode::input, 1);
+  files.open("two.dat", console::FileMode::input, 2);
   EXPECT_EQ(files.read_item(1), "a");
   EXPECT_EQ(files.read_whole_line(2), "a,b");
   EXPECT_EQ(files.read_item(1), "b");

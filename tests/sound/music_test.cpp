@@ -1,4 +1,4 @@
-// Music strings: commands, lengths, the two tunings and the errors.
+// Music strings: commands, lengths, the two flavours and the errors.
 #include "console/music.h"
 
 #include <gtest/gtest.h>
@@ -11,15 +11,15 @@
 namespace {
 using console::MusicSettings;
 using console::Note;
-using console::Tuning;
+using console::SoundFlavour;
 using console::host::Time;
 
 constexpr Time kGameUnit = 2048 * 22;   // host units in one game tick
 constexpr Time kAnimationUnit = 65536;  // host units in 1/22 clock tick
 
-std::vector<Note> parse(std::string_view text, Tuning tuning = Tuning::game) {
+std::vector<Note> parse(std::string_view text, SoundFlavour flavour = SoundFlavour::game) {
   MusicSettings settings;
-  return console::parse_music(text, settings, tuning);
+  return console::parse_music(text, settings, flavour);
 }
 
 Time total(const std::vector<Note>& notes) {
@@ -28,14 +28,14 @@ Time total(const std::vector<Note>& notes) {
   return sum;
 }
 
-TEST(MusicTables, GameTuningDividesTheClockByTheOctaveDivisor) {
-  EXPECT_DOUBLE_EQ(console::note_frequency(Tuning::game, 2, 7), 1193182.0 / 3013);  // G
-  EXPECT_DOUBLE_EQ(console::note_frequency(Tuning::game, 2, 3), 1193182.0 / 3806);  // E flat
-  EXPECT_DOUBLE_EQ(console::note_frequency(Tuning::game, 0, 0), 1193182.0 / 18078);
-  EXPECT_DOUBLE_EQ(console::note_frequency(Tuning::game, 6, 11), 1193182.0 / (9642 >> 6));
+TEST(MusicTables, GameFlavourDividesTheClockByTheOctaveDivisor) {
+  EXPECT_DOUBLE_EQ(console::note_frequency(SoundFlavour::game, 2, 7), 1193182.0 / 3013);  // G
+  EXPECT_DOUBLE_EQ(console::note_frequency(SoundFlavour::game, 2, 3), 1193182.0 / 3806);  // E flat
+  EXPECT_DOUBLE_EQ(console::note_frequency(SoundFlavour::game, 0, 0), 1193182.0 / 18078);
+  EXPECT_DOUBLE_EQ(console::note_frequency(SoundFlavour::game, 6, 11), 1193182.0 / (9642 >> 6));
 }
 
-TEST(MusicTables, AnimationTuningRoundsHalvesUp) {
+TEST(MusicTables, AnimationFlavourRoundsHalvesUp) {
   struct Case {
     int octave, semitone;
     double hz;
@@ -45,7 +45,7 @@ TEST(MusicTables, AnimationTuningRoundsHalvesUp) {
                        Case{6, 0, 4186},  // octave 6 as it stands
                        Case{5, 1, 2218},  // 4435 / 2 = 2217.5, up
                        Case{0, 0, 65}})   // 4186 / 64 = 65.4
-    EXPECT_EQ(console::note_frequency(Tuning::animation, c.octave, c.semitone), c.hz)
+    EXPECT_EQ(console::note_frequency(SoundFlavour::animation, c.octave, c.semitone), c.hz)
         << c.octave << " " << c.semitone;
 }
 
@@ -75,12 +75,12 @@ TEST(MusicStrings, LengthsDotsAndTempo) {
 
 TEST(MusicStrings, AnimationUnitsAreTwentySecondsOfATick) {
   // An eighth at tempo 120: 96000 / 960 = 100 units, 87 sounding, 12 silent.
-  const auto notes = parse("L8E", Tuning::animation);
+  const auto notes = parse("L8E", SoundFlavour::animation);
   ASSERT_EQ(notes.size(), 2u);
   EXPECT_EQ(notes[0], (Note{1319, 87 * kAnimationUnit}));  // E of octave 4: 5274 / 4 = 1318.5, up
   EXPECT_EQ(notes[1], (Note{0, 12 * kAnimationUnit}));
-  EXPECT_EQ(console::tone_length(Tuning::animation, 2), 44 * kAnimationUnit);
-  EXPECT_EQ(console::tone_length(Tuning::game, 2), 64 * kGameUnit);
+  EXPECT_EQ(console::tone_length(SoundFlavour::animation, 2), 44 * kAnimationUnit);
+  EXPECT_EQ(console::tone_length(SoundFlavour::game, 2), 64 * kGameUnit);
 }
 
 TEST(MusicStrings, SharpsFlatsCaseAndBlanks) {
@@ -92,13 +92,13 @@ TEST(MusicStrings, SharpsFlatsCaseAndBlanks) {
 
 TEST(MusicStrings, SettingsStayForTheNextString) {
   MusicSettings settings;
-  console::parse_music("MBT180O2L8", settings, Tuning::game);
+  console::parse_music("MBT180O2L8", settings, SoundFlavour::game);
   EXPECT_TRUE(settings.background);
   EXPECT_EQ(settings.tempo, 180);
   EXPECT_EQ(settings.octave, 2);
-  const auto notes = console::parse_music("G", settings, Tuning::game);
+  const auto notes = console::parse_music("G", settings, SoundFlavour::game);
   EXPECT_EQ(notes[0].frequency, 1193182.0 / 3013);
-  console::parse_music("MF", settings, Tuning::game);
+  console::parse_music("MF", settings, SoundFlavour::game);
   EXPECT_FALSE(settings.background);
 }
 

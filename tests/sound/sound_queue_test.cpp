@@ -14,7 +14,7 @@
 
 namespace {
 using console::Console;
-using console::Tuning;
+using console::SoundFlavour;
 using namespace console::host;
 
 constexpr Time kTick = kUnitsPerTick;
@@ -23,10 +23,10 @@ constexpr Time kTick = kUnitsPerTick;
 // logs its speaker into a temporary file.
 class SoundQueueTest : public ::testing::Test {
  protected:
-  explicit SoundQueueTest(Tuning tuning = Tuning::game, std::vector<Command> script = long_wait())
+  explicit SoundQueueTest(SoundFlavour flavour = SoundFlavour::game, std::vector<Command> script = long_wait())
       : log_file_(std::tmpfile()),
         host_(std::move(script), 0, ".", SoundLog(log_file_)),
-        console_(host_, tuning) {}
+        console_(host_, {.sound = flavour}) {}
 
   static std::vector<Command> long_wait() {
     Command wait;
@@ -99,13 +99,13 @@ class SoundWhileKeysTest : public SoundQueueTest {
     auto script = parse_script("wait 5\nkey Up\nwait 1000000\n");
     return script;
   }
-  SoundWhileKeysTest() : SoundQueueTest(Tuning::game, key_during_music()) {}
+  SoundWhileKeysTest() : SoundQueueTest(SoundFlavour::game, key_during_music()) {}
 };
 
 TEST_F(SoundWhileKeysTest, HandlersWaitUntilTheSoundOperationHasReturned) {
   Time handled_at = -1;
-  console_.on_key_event(console::Up, [&] { handled_at = host_.now(); });
-  console_.key_events_on(console::Up);
+  console_.on_key_event(console::Key::Up, [&] { handled_at = host_.now(); });
+  console_.key_events_on(console::Key::Up);
   console_.play_music("L1C");  // a whole note: 1165 game ticks, about 36 clock ticks
   EXPECT_EQ(handled_at, -1);
   console_.clear_screen();  // the next operation: the Up handler runs now
@@ -123,7 +123,7 @@ TEST(SoundAtTheEnd, AnAnimationsMusicIsCutWhenItEnds) {
         console::sound_tone(25000, 3);  // waits for the first: the program ends 3 ticks in
         console::play_music("MBo3L8ED+ED+Eo2Bo3DCL2o2A");
       },
-      Tuning::animation);
+      {.sound = SoundFlavour::animation, .end = console::EndPolicy::cut_music_leave_screen});
   EXPECT_EQ(status, 0);
   host.speaker_cut(host.now());
   std::fflush(file);

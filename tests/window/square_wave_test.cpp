@@ -56,7 +56,7 @@ TEST(SquareWave, SoundsAtTheFundamentalAtAModerateLevel) {
     double frequency;
   };
   const Case cases[] = {
-      {48000, 1193182.0 / 3013},  // G in octave 2 of the game's tuning
+      {48000, 1193182.0 / 3013},  // G in octave 2 of the game's flavour
       {44100, 440},
       {48000, 659},
       {22050, 110},

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "../remote/launch_server.h"
 #include "png_writer.h"
 
 namespace console::host {
@@ -80,6 +81,10 @@ bool HeadlessHost::run_next_command() {
   return false;
 }
 
+void HeadlessHost::launch(std::string_view name, std::span<const Companion> companions) {
+  remote::launch_and_serve(*this, name, companions);
+}
+
 std::optional<Time> parse_time_of_day(std::string_view text) {
   int h = 0, m = 0, s = 0;
   char tail = 0;
@@ -90,7 +95,7 @@ std::optional<Time> parse_time_of_day(std::string_view text) {
   return (static_cast<Time>(h) * 3600 + m * 60 + s) * kUnitsPerSecond;
 }
 
-std::unique_ptr<Host> make_headless_host_from_environment() {
+std::unique_ptr<Host> make_headless_host_from_environment(std::string_view) {
   std::vector<Command> script;
   if (const char* path = std::getenv("KRAVIT_SCRIPT"); path && *path) {
     std::ifstream in(path, std::ios::binary);

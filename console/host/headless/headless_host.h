@@ -20,6 +20,8 @@ class HeadlessHost : public Host {
   ~HeadlessHost() override { sound_log_.finish(); }
 
   void present(const Frame& frame) override;
+  // Shots are taken while the program waits: every picture is whole then.
+  std::optional<std::chrono::nanoseconds> picture_interval() const override { return {}; }
   std::optional<KeyPress> take_key() override;
   Time now() override { return clock_; }
   Time start_time_of_day() const override { return start_time_of_day_; }
@@ -29,6 +31,7 @@ class HeadlessHost : public Host {
   bool closed() const override { return closed_; }
   void restore_display() override {}
   void show_error(std::string_view) override {}
+  void launch(std::string_view name, std::span<const Companion> companions) override;
   int run(const std::function<int()>& program) override { return program(); }
 
   // For tests: a key press as if the user typed it now.
@@ -56,8 +59,8 @@ class HeadlessHost : public Host {
   SoundLog sound_log_;
 };
 
-// The host KRAVIT_SCRIPT and KRAVIT_CLOCK describe.
-std::unique_ptr<Host> make_headless_host_from_environment();
+// The host KRAVIT_SCRIPT and KRAVIT_CLOCK describe (for any program).
+std::unique_ptr<Host> make_headless_host_from_environment(std::string_view program_name);
 
 // "HH:MM:SS" as host time since midnight; nothing when malformed.
 std::optional<Time> parse_time_of_day(std::string_view text);

@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "../picture_pacing.h"
 #include "protocol.h"
 
 namespace console::host::remote {
@@ -23,24 +24,28 @@ class ClientHost : public Host {
  public:
   explicit ClientHost(int fd) : fd_(fd) {
     auto reply = call(Writer(Request::hello));
-    start_time_of_day_ = reply ? reply->get64() : 0;
+    if (!reply) return;
+    start_time_of_day_ = reply->get64();
+    if (const auto interval = std::chrono::nanoseconds(reply->get64()); interval.count() > 0)
+      picture_interval_ = interval;
+    pacing_ = PicturePacing(picture_interval_);
   }
   ~ClientHost() override {
-    send_frame();
+    send_unsent_frame();
     ::close(fd_);
   }
 
-  // Frames go over the socket when the program waits, or when it has
-  // drawn for a while without waiting: every frame is shown within a few
-  // milliseconds, and a burst of drawing costs one frame, not hundreds.
+  // Pictures go over the socket by the pacing of the host that shows
+  // them, whose interval came with its hello.
   void present(const Frame& frame) override {
     width_ = frame.width;
     height_ = frame.height;
     palette_ = frame.palette;
     pixels_.assign(frame.pixels.begin(), frame.pixels.end());
-    unsent_ = true;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - last_sent_ >= kLongestUnsent) send_frame();
+    if (pacing_.changed(std::chrono::steady_clock::now())) send_frame();
+  }
+  std::optional<std::chrono::nanoseconds> picture_interval() const override {
+    return picture_interval_;
   }
 
   // Keys and time come with every reply; the host is asked on purpose only
@@ -60,7 +65,7 @@ class ClientHost : public Host {
   Time start_time_of_day() const override { return start_time_of_day_; }
 
   void wait(std::optional<Time> deadline) override {
-    send_frame();
+    send_unsent_frame();
     Writer w(Request::wait);
     w.put8(deadline.has_value());
     w.put64(deadline.value_or(0));
@@ -85,17 +90,19 @@ class ClientHost : public Host {
   bool closed() const override { return closed_; }
 
   // The display is the launching program's: it keeps what this one left.
-  void restore_display() override { send_frame(); }
+  void restore_display() override { send_unsent_frame(); }
 
   void show_error(std::string_view line) override {
-    send_frame();
+    send_unsent_frame();
     Writer w(Request::show_error);
     w.put_bytes(line);
     if (!w.send(fd_)) closed_ = true;
   }
 
-  void launch(std::string_view name) override {
-    send_frame();
+  // Only the name goes: the launching program's host looks for it, in the
+  // current directory and on the search path.
+  void launch(std::string_view name, std::span<const Companion>) override {
+    send_unsent_frame();
     Writer w(Request::launch);
     w.put_bytes(name);
     call(std::move(w));
@@ -104,7 +111,6 @@ class ClientHost : public Host {
   int run(const std::function<int()>& program) override { return program(); }
 
  private:
-  static constexpr auto kLongestUnsent = std::chrono::milliseconds(8);
   static constexpr auto kKeysGrowOld = std::chrono::milliseconds(4);
   static constexpr auto kTimeGrowsOld = std::chrono::microseconds(500);
 
@@ -112,10 +118,12 @@ class ClientHost : public Host {
     return std::chrono::steady_clock::now() - last_contact_ >= age;
   }
 
+  void send_unsent_frame() {
+    if (pacing_.waiting(std::chrono::steady_clock::now())) send_frame();
+  }
+
   void send_frame() {
-    if (!unsent_ || closed_) return;
-    unsent_ = false;
-    last_sent_ = std::chrono::steady_clock::now();
+    if (closed_) return;
     Writer w(Request::present);
     w.put32(static_cast<std::uint32_t>(width_));
     w.put32(static_cast<std::uint32_t>(height_));
@@ -155,8 +163,8 @@ class ClientHost : public Host {
   int height_ = 0;
   std::array<std::uint8_t, 16> palette_{};
   std::vector<std::uint8_t> pixels_;
-  bool unsent_ = false;
-  std::chrono::steady_clock::time_point last_sent_{};
+  std::optional<std::chrono::nanoseconds> picture_interval_;
+  PicturePacing pacing_{std::nullopt};
 };
 }  // namespace
 

@@ -127,6 +127,7 @@ bool serve(Host& backend, int fd, pid_t child) {
         ours = true;
         put_news(backend, reply);
         reply.put64(backend.start_time_of_day());
+        reply.put64(backend.picture_interval().value_or(std::chrono::nanoseconds(0)).count());
         break;
       case Request::present: {
         Frame frame;
@@ -171,7 +172,9 @@ bool serve(Host& backend, int fd, pid_t child) {
         answer = false;
         break;
       case Request::launch:
-        backend.launch(request->rest());
+        // A launched program's own companions would be beside it, not
+        // here; ours start none.
+        backend.launch(request->rest(), {});
         put_news(backend, reply);
         break;
       default:
@@ -182,12 +185,13 @@ bool serve(Host& backend, int fd, pid_t child) {
 }
 }  // namespace
 
-std::optional<std::string> find_program(std::string_view name) {
+std::optional<std::string> find_program(std::string_view name,
+                                        std::span<const Companion> companions) {
   if (name.empty() || name.find('/') != std::string_view::npos) return std::nullopt;
   const std::string lower = lower_latin(name);
-  for (const auto* own : {"start", "win"}) {
-    if (lower != std::string(own) + ".exe") continue;
-    const auto path = own_directory() / own;
+  for (const Companion& companion : companions) {
+    if (lower != lower_latin(companion.dos_name)) continue;
+    const auto path = own_directory() / companion.file_name;
     if (is_program(path)) return path.string();
   }
   std::vector<std::string> names{std::string(name)};
@@ -210,8 +214,9 @@ std::optional<std::string> find_program(std::string_view name) {
   return std::nullopt;
 }
 
-void launch_and_serve(Host& backend, std::string_view name) {
-  const auto path = find_program(name);
+void launch_and_serve(Host& backend, std::string_view name,
+                      std::span<const Companion> companions) {
+  const auto path = find_program(name, companions);
   if (!path) return report(name, "not found");
 
   int sockets[2];

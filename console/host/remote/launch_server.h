@@ -9,15 +9,16 @@
 
 namespace console::host::remote {
 
-// Where the program named by its DOS name is: "start.exe" and "win.exe"
-// are the system's own start and win beside the running program; any
-// other name is looked for in the current directory, then on the search
-// path, as itself or without its ".exe".
-std::optional<std::string> find_program(std::string_view name);
+// Where the program named by its DOS name is: one of the caller's
+// companions beside the running program; any other name in the current
+// directory, then on the search path, as itself or without its ".exe".
+std::optional<std::string> find_program(std::string_view name,
+                                        std::span<const Companion> companions);
 
 // Starts the program directly (no shell) and serves it from `backend`
 // until it has ended; a program that cannot be found or started is only
 // reported on standard error.
-void launch_and_serve(Host& backend, std::string_view name);
+void launch_and_serve(Host& backend, std::string_view name,
+                      std::span<const Companion> companions);
 
 }  // namespace console::host::remote

@@ -30,6 +30,8 @@
 
 #include "../../cp866.h"
 #include "../ega_colours.h"
+#include "../picture_pacing.h"
+#include "../remote/launch_server.h"
 #include "../sound_log.h"
 #include "audio_device.h"
 #include "clock.h"
@@ -106,6 +108,9 @@ class WindowHost final : public Host {
   WindowHost& operator=(const WindowHost&) = delete;
 
   void present(const Frame& frame) override;
+  std::optional<std::chrono::nanoseconds> picture_interval() const override {
+    return frame_interval_;
+  }
   std::optional<KeyPress> take_key() override;
   Time now() override;
   Time start_time_of_day() const override { return start_time_of_day_; }
@@ -113,8 +118,9 @@ class WindowHost final : public Host {
   void speaker_play(const SoundEntry& entry) override;
   void speaker_cut(Time at) override;
   bool closed() const override { return closed_.load(); }
-  void restore_display() override { wake_main_thread(kHideWindow); }
+  void restore_display() override;
   void show_error(std::string_view line) override;
+  void launch(std::string_view name, std::span<const Companion> companions) override;
   int run(const std::function<int()>& program) override;
 
  private:
@@ -134,6 +140,10 @@ class WindowHost final : public Host {
   bool ensure_texture(SDL_Texture*& texture, Extent& size, Extent wanted, int access,
                       SDL_ScaleMode scale_mode);
 
+  // Program thread.
+  void hand_over_unshown();
+  void hand_over();
+
   // Either thread.
   void wake_main_thread(Wake why);
 
@@ -141,9 +151,14 @@ class WindowHost final : public Host {
   const SteadyClock::time_point start_ = SteadyClock::now();
   const Time start_time_of_day_ = time_of_day_now();
 
+  // Set before the program thread starts, read by both.
+  std::chrono::nanoseconds frame_interval_{std::chrono::seconds(1) / kFallbackRefreshRate};
+
   // The program thread's (and, once it has ended, the main thread's).
   SoundLog sound_log_ = SoundLog::from_environment();
   AudioDevice audio_{start_};
+  FrameCopy drawn_;  // the program's latest picture, not yet handed over
+  PicturePacing pacing_{std::nullopt};
 
   // Main thread only.
   bool utf8_titles_ = false;
@@ -155,8 +170,7 @@ class WindowHost final : public Host {
   Extent frame_texture_size_;
   Extent scaled_texture_size_;
   int max_texture_size_ = 0;
-  Uint64 frame_interval_ms_ = 1000 / kFallbackRefreshRate;
-  Uint64 next_render_ms_ = 0;
+  Uint64 next_redraw_ms_ = 0;
   bool frame_waiting_ = false;  // a frame was presented and not yet shown
   bool redraw_ = true;          // the window needs drawing again anyway
   bool upload_ = false;         // `shown_` differs from the frame texture
@@ -167,8 +181,9 @@ class WindowHost final : public Host {
   std::FILE* frame_log_ = nullptr;
   long frames_logged_ = 0;
 
-  // The frame hand-over: `latest_` is written by `present` and swapped out
-  // whole by the main thread, so neither sees the other's half-done work.
+  // The frame hand-over: `latest_` is swapped in whole by the program thread
+  // and out whole by the main thread, so neither sees the other's half-done
+  // work.
   std::mutex frame_mutex_;
   FrameCopy latest_;
   bool latest_is_new_ = false;
@@ -234,7 +249,8 @@ void WindowHost::open() {
   }
   SDL_DisplayMode mode;
   if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
-    frame_interval_ms_ = static_cast<Uint64>(1000 / mode.refresh_rate);
+    frame_interval_ = std::chrono::nanoseconds(std::chrono::seconds(1)) / mode.refresh_rate;
+  pacing_ = PicturePacing(frame_interval_);
 
   show_layout_in_title();
   render();  // black, so the window never shows what was on the screen before
@@ -280,13 +296,24 @@ void WindowHost::wake_main_thread(Wake why) {
 // --- the program thread's side ---
 
 void WindowHost::present(const Frame& frame) {
+  drawn_.width = frame.width;
+  drawn_.height = frame.height;
+  drawn_.pixels.assign(frame.pixels.begin(), frame.pixels.end());
+  drawn_.palette = frame.palette;
+  if (pacing_.changed(SteadyClock::now())) hand_over();
+}
+
+void WindowHost::hand_over_unshown() {
+  if (pacing_.waiting(SteadyClock::now())) hand_over();
+}
+
+void WindowHost::hand_over() {
   bool post = false;
   {
     std::lock_guard lock(frame_mutex_);
-    latest_.width = frame.width;
-    latest_.height = frame.height;
-    latest_.pixels.assign(frame.pixels.begin(), frame.pixels.end());
-    latest_.palette = frame.palette;
+    // `drawn_` is written whole by the next present; what it holds after
+    // the swap does not matter.
+    std::swap(latest_, drawn_);
     latest_is_new_ = true;
     post = !std::exchange(frame_wake_posted_, true);
   }
@@ -308,6 +335,7 @@ Time WindowHost::now() {
 }
 
 void WindowHost::wait(std::optional<Time> deadline) {
+  hand_over_unshown();
   {
     std::unique_lock lock(key_mutex_);
     const auto ready = [this] { return closed_.load() || !keys_.empty(); };
@@ -330,6 +358,16 @@ void WindowHost::speaker_play(const SoundEntry& entry) {
 void WindowHost::speaker_cut(Time at) {
   sound_log_.cut(at);
   audio_.cut(at);
+}
+
+void WindowHost::restore_display() {
+  hand_over_unshown();
+  wake_main_thread(kHideWindow);
+}
+
+void WindowHost::launch(std::string_view name, std::span<const Companion> companions) {
+  hand_over_unshown();  // the launched program draws on from this picture
+  remote::launch_and_serve(*this, name, companions);
 }
 
 void WindowHost::show_error(std::string_view line) {
@@ -371,19 +409,20 @@ int WindowHost::run(const std::function<int()>& program) {
   return status;
 }
 
-// Sleeps in SDL_WaitEvent until something happens; when a frame is due
-// sooner than the display can show it, only until the next display frame,
-// so a program drawing pixel by pixel costs one render per display frame.
+// Sleeps in SDL_WaitEvent until something happens. A new picture is drawn
+// at once (the program thread already paces them); redraws the window asks
+// for, which come in floods while it is resized, at most once a display
+// frame.
 void WindowHost::event_loop() {
   while (!flow_ended_) {
     SDL_Event event;
     int got = 0;
-    if (frame_waiting_ || redraw_) {
+    if (redraw_ && !frame_waiting_) {
       const Uint64 now = SDL_GetTicks64();
-      got = next_render_ms_ > now
-                ? SDL_WaitEventTimeout(&event, static_cast<int>(next_render_ms_ - now))
+      got = next_redraw_ms_ > now
+                ? SDL_WaitEventTimeout(&event, static_cast<int>(next_redraw_ms_ - now))
                 : SDL_PollEvent(&event);
-    } else {
+    } else if (!frame_waiting_) {
       got = SDL_WaitEvent(&event);
       if (!got) SDL_Delay(10);  // a broken event queue must not make this spin
     }
@@ -391,7 +430,7 @@ void WindowHost::event_loop() {
       handle(event);
       while (SDL_PollEvent(&event)) handle(event);
     }
-    if ((frame_waiting_ || redraw_) && SDL_GetTicks64() >= next_render_ms_) render();
+    if (frame_waiting_ || (redraw_ && SDL_GetTicks64() >= next_redraw_ms_)) render();
   }
 }
 
@@ -541,7 +580,10 @@ void WindowHost::render() {
   if (new_picture) upload_ = true;
   frame_waiting_ = false;
   redraw_ = false;
-  next_render_ms_ = SDL_GetTicks64() + frame_interval_ms_;
+  next_redraw_ms_ =
+      SDL_GetTicks64() + static_cast<Uint64>(
+                             std::chrono::duration_cast<std::chrono::milliseconds>(frame_interval_)
+                                 .count());
 
   int output_width = 0, output_height = 0;
   SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
