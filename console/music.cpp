@@ -90,7 +90,9 @@ host::Time duration(SoundFlavour flavour, const MusicSettings& s, int n, int dot
   return units;
 }
 
-host::Time unit(SoundFlavour flavour) { return flavour == SoundFlavour::game ? kGameUnit : kAnimationUnit; }
+host::Time unit(SoundFlavour flavour) {
+  return flavour == SoundFlavour::game ? kGameUnit : kAnimationUnit;
+}
 
 void add_note(std::vector<Note>& out, SoundFlavour flavour, double frequency, std::int64_t units) {
   std::int64_t silent = units / 8;
@@ -110,7 +112,8 @@ double note_frequency(SoundFlavour flavour, int octave, int semitone) {
   return hz;
 }
 
-std::vector<Note> parse_music(std::string_view text, MusicSettings& settings, SoundFlavour flavour) {
+std::vector<Note> parse_music(std::string_view text, MusicSettings& settings,
+                              SoundFlavour flavour) {
   std::vector<Note> out;
   Scanner in(text);
   while (const auto command = in.next()) {

@@ -15,9 +15,9 @@
 namespace kravit_test {
 namespace {
 
+using console::TextFiles;
 using console::FileMode::append;
 using console::FileMode::input;
-using console::TextFiles;
 namespace fs = std::filesystem;
 
 class FileErrors : public ::testing::Test {

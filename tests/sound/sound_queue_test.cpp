@@ -23,7 +23,8 @@ constexpr Time kTick = kUnitsPerTick;
 // logs its speaker into a temporary file.
 class SoundQueueTest : public ::testing::Test {
  protected:
-  explicit SoundQueueTest(SoundFlavour flavour = SoundFlavour::game, std::vector<Command> script = long_wait())
+  explicit SoundQueueTest(SoundFlavour flavour = SoundFlavour::game,
+                          std::vector<Command> script = long_wait())
       : log_file_(std::tmpfile()),
         host_(std::move(script), 0, ".", SoundLog(log_file_)),
         console_(host_, {.sound = flavour}) {}

@@ -214,8 +214,7 @@ std::optional<std::string> find_program(std::string_view name,
   return std::nullopt;
 }
 
-void launch_and_serve(Host& backend, std::string_view name,
-                      std::span<const Companion> companions) {
+void launch_and_serve(Host& backend, std::string_view name, std::span<const Companion> companions) {
   const auto path = find_program(name, companions);
   if (!path) return report(name, "not found");
 

@@ -18,7 +18,6 @@ std::optional<std::string> find_program(std::string_view name,
 // Starts the program directly (no shell) and serves it from `backend`
 // until it has ended; a program that cannot be found or started is only
 // reported on standard error.
-void launch_and_serve(Host& backend, std::string_view name,
-                      std::span<const Companion> companions);
+void launch_and_serve(Host& backend, std::string_view name, std::span<const Companion> companions);
 
 }  // namespace console::host::remote

@@ -581,9 +581,9 @@ void WindowHost::render() {
   frame_waiting_ = false;
   redraw_ = false;
   next_redraw_ms_ =
-      SDL_GetTicks64() + static_cast<Uint64>(
-                             std::chrono::duration_cast<std::chrono::milliseconds>(frame_interval_)
-                                 .count());
+      SDL_GetTicks64() +
+      static_cast<Uint64>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(frame_interval_).count());
 
   int output_width = 0, output_height = 0;
   SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
