@@ -26,8 +26,23 @@ extern char** environ;
 namespace console::host::remote {
 
 namespace {
-// The fd a launched program finds its socket on.
+// The fd a launched program finds its socket on: the first after standard
+// input, output and error, which it keeps as they are.
 constexpr int kChildSocket = 3;
+
+// How often the child's end and the host's closing are looked at while no
+// request comes: soon enough to be within a frame or two, seldom enough
+// to cost nothing while a program thinks.
+constexpr int kLookMs = 20;
+
+// A program of ours says hello as the first thing it does; one that has
+// not within a second never will.
+constexpr auto kHelloWithin = std::chrono::seconds(1);
+
+// A program of ours sees the closing in its next reply and ends within a
+// few of its frames; half a second is ample for that and still too short
+// for the user to notice the wait.
+constexpr auto kGraceAfterClose = std::chrono::milliseconds(500);
 
 std::string lower_latin(std::string_view s) {
   std::string out(s);
@@ -83,9 +98,6 @@ bool has_ended(pid_t child) {
 
 Next next_event(Host& backend, int fd, pid_t child, bool ours) {
   using std::chrono::steady_clock;
-  constexpr int kLookMs = 20;
-  constexpr auto kHelloWithin = std::chrono::seconds(1);
-  constexpr auto kGraceAfterClose = std::chrono::milliseconds(500);
   const auto started = steady_clock::now();
   std::optional<steady_clock::time_point> closed_at;
   for (;;) {
@@ -161,7 +173,7 @@ bool serve(Host& backend, int fd, pid_t child) {
         SoundEntry entry;
         entry.start = request->get64();
         entry.length = request->get64();
-        entry.frequency = static_cast<double>(request->get64()) / 1e6;
+        entry.frequency = static_cast<double>(request->get64()) / kFrequencyUnitsPerHertz;
         if (!request->ok()) return false;
         backend.speaker_play(entry);
         answer = false;
@@ -214,8 +226,7 @@ std::optional<std::string> find_program(std::string_view name,
   return std::nullopt;
 }
 
-void launch_and_serve(Host& backend, std::string_view name,
-                      std::span<const Companion> companions) {
+void launch_and_serve(Host& backend, std::string_view name, std::span<const Companion> companions) {
   const auto path = find_program(name, companions);
   if (!path) return report(name, "not found");
 
