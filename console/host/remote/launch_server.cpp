@@ -81,21 +81,30 @@ void put_news(Host& backend, Writer& reply) {
   for (const KeyPress& key : keys) reply.put8(key.character), reply.put8(key.scan);
 }
 
-// Waits for the launched program's next request. A program of ours says
-// hello as it starts and then asks for everything it needs; one that is
-// not ours never does: for it the host is waited on here, so that time
-// passes (and a headless script goes on) while it runs. False when the
-// host has been closed and the program has not ended by itself soon after:
-// it knows nothing of the window and would go on as long as it likes.
-enum class Next { request, ended, abandon };
+// What the launched program does next, as next_event sees it.
+enum class Next {
+  request,  // its socket has something: a request, or its end or an error, which the read tells
+  ended,    // it has ended and has been reaped
+  abandon,  // the host has been closed and it goes on regardless
+};
 
-// The program has ended: what it may have left running in the background
-// holds its socket, but is no longer the program the caller waits for.
+// True, and the child reaped, once it has ended. Its socket cannot tell:
+// whatever it may have left running in the background holds the socket
+// open, but is no longer the program the caller waits for.
 bool has_ended(pid_t child) {
   int status = 0;
   return ::waitpid(child, &status, WNOHANG) == child;
 }
 
+// Waits until the launched program's socket is readable or the program
+// has ended, looking every kLookMs. A program of ours says hello as it
+// starts and from then on asks the host for whatever it waits on; one that
+// has not said hello and stays silent for kHelloWithin is taken for one
+// that is not ours, and the host is waited on here a tick at a time, so
+// that time passes (and a headless script goes on) while it runs. Once the
+// host has been closed, a program that has not ended within
+// kGraceAfterClose is abandoned: it may know nothing of the window and
+// would go on as long as it likes.
 Next next_event(Host& backend, int fd, pid_t child, bool ours) {
   using std::chrono::steady_clock;
   const auto started = steady_clock::now();
