@@ -264,11 +264,17 @@ bool serve(Host& backend, int fd, pid_t child) {
 
 std::optional<std::string> find_program(std::string_view name,
                                         std::span<const Companion> companions) {
+  return find_program(name, companions, own_directory());
+}
+
+std::optional<std::string> find_program(std::string_view name,
+                                        std::span<const Companion> companions,
+                                        const std::filesystem::path& beside) {
   if (name.empty() || name.find('/') != std::string_view::npos) return std::nullopt;
   const std::string lower = lower_latin(name);
   for (const Companion& companion : companions) {
     if (lower != lower_latin(companion.dos_name)) continue;
-    const auto path = own_directory() / companion.file_name;
+    const auto path = beside / companion.file_name;
     if (is_program(path)) return path.string();
   }
   std::vector<std::string> names{std::string(name)};
