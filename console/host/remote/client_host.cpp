@@ -76,8 +76,7 @@ class ClientHost : public Host {
     Writer w(Request::speaker_play);
     w.put64(entry.start);
     w.put64(entry.length);
-    w.put64(
-        std::llround(entry.frequency * 1e6));  // micro-hertz: exact enough, no floats on the wire
+    w.put64(std::llround(entry.frequency * kFrequencyUnitsPerHertz));
     if (!w.send(fd_)) closed_ = true;
   }
 

@@ -26,8 +26,23 @@ extern char** environ;
 namespace console::host::remote {
 
 namespace {
-// The fd a launched program finds its socket on.
+// The fd a launched program finds its socket on: the first after standard
+// input, output and error, which it keeps as they are.
 constexpr int kChildSocket = 3;
+
+// How often the child's end and the host's closing are looked at while no
+// request comes: soon enough to be within a frame or two, seldom enough
+// to cost nothing while a program thinks.
+constexpr int kLookMs = 20;
+
+// A program of ours says hello as the first thing it does; one that has
+// not within a second never will.
+constexpr auto kHelloWithin = std::chrono::seconds(1);
+
+// A program of ours sees the closing in its next reply and ends within a
+// few of its frames; half a second is ample for that and still too short
+// for the user to notice the wait.
+constexpr auto kGraceAfterClose = std::chrono::milliseconds(500);
 
 std::string lower_latin(std::string_view s) {
   std::string out(s);
@@ -66,26 +81,32 @@ void put_news(Host& backend, Writer& reply) {
   for (const KeyPress& key : keys) reply.put8(key.character), reply.put8(key.scan);
 }
 
-// Waits for the launched program's next request. A program of ours says
-// hello as it starts and then asks for everything it needs; one that is
-// not ours never does: for it the host is waited on here, so that time
-// passes (and a headless script goes on) while it runs. False when the
-// host has been closed and the program has not ended by itself soon after:
-// it knows nothing of the window and would go on as long as it likes.
-enum class Next { request, ended, abandon };
+// What the launched program does next, as next_event sees it.
+enum class Next {
+  request,  // its socket has something: a request, or its end or an error, which the read tells
+  ended,    // it has ended and has been reaped
+  abandon,  // the host has been closed and it goes on regardless
+};
 
-// The program has ended: what it may have left running in the background
-// holds its socket, but is no longer the program the caller waits for.
+// True, and the child reaped, once it has ended. Its socket cannot tell:
+// whatever it may have left running in the background holds the socket
+// open, but is no longer the program the caller waits for.
 bool has_ended(pid_t child) {
   int status = 0;
   return ::waitpid(child, &status, WNOHANG) == child;
 }
 
+// Waits until the launched program's socket is readable or the program
+// has ended, looking every kLookMs. A program of ours says hello as it
+// starts and from then on asks the host for whatever it waits on; one that
+// has not said hello and stays silent for kHelloWithin is taken for one
+// that is not ours, and the host is waited on here a tick at a time, so
+// that time passes (and a headless script goes on) while it runs. Once the
+// host has been closed, a program that has not ended within
+// kGraceAfterClose is abandoned: it may know nothing of the window and
+// would go on as long as it likes.
 Next next_event(Host& backend, int fd, pid_t child, bool ours) {
   using std::chrono::steady_clock;
-  constexpr int kLookMs = 20;
-  constexpr auto kHelloWithin = std::chrono::seconds(1);
-  constexpr auto kGraceAfterClose = std::chrono::milliseconds(500);
   const auto started = steady_clock::now();
   std::optional<steady_clock::time_point> closed_at;
   for (;;) {
@@ -103,95 +124,157 @@ Next next_event(Host& backend, int fd, pid_t child, bool ours) {
   }
 }
 
+// What one request leads to.
+enum class Outcome {
+  reply,     // the news (and whatever else was put) goes back
+  no_reply,  // the program does not wait for an answer
+  end,       // malformed or not one of ours: the session is over
+};
+
+// One launched program being served from the backend.
+struct Session {
+  Host& backend;
+  int fd;
+  pid_t child;
+  bool ours = false;  // until it says hello
+
+  // Takes one request and answers it; false when the session is over.
+  bool take_request() {
+    Request kind{};
+    auto request = Reader::receive_request(fd, kind);
+    if (!request) return false;
+    Writer reply;
+    switch (handle(kind, *request, reply)) {
+      case Outcome::reply:
+        return reply.send(fd);
+      case Outcome::no_reply:
+        return true;
+      case Outcome::end:
+        return false;
+    }
+    return false;
+  }
+
+  Outcome handle(Request kind, Reader& request, Writer& reply) {
+    switch (kind) {
+      case Request::hello:
+        return on_hello(reply);
+      case Request::present:
+        return on_present(request);
+      case Request::poll:
+        return on_poll(reply);
+      case Request::wait:
+        return on_wait(request, reply);
+      case Request::show_error:
+        return on_show_error(request);
+      case Request::speaker_play:
+        return on_speaker_play(request);
+      case Request::speaker_cut:
+        return on_speaker_cut(request);
+      case Request::launch:
+        return on_launch(request, reply);
+    }
+    return Outcome::end;  // not a kind we know
+  }
+
+  // The news, then what the program needs once: the time of day the host
+  // started at and how often it shows pictures (0 for only when waiting).
+  Outcome on_hello(Writer& reply) {
+    ours = true;
+    put_news(backend, reply);
+    reply.put64(backend.start_time_of_day());
+    reply.put64(backend.picture_interval().value_or(std::chrono::nanoseconds(0)).count());
+    return Outcome::reply;
+  }
+
+  Outcome on_present(Reader& request) {
+    Frame frame;
+    frame.width = static_cast<int>(request.get32());
+    frame.height = static_cast<int>(request.get32());
+    for (auto& p : frame.palette) p = request.get8();
+    const std::string_view pixels = request.rest();
+    if (!request.ok() || pixels.size() != static_cast<std::size_t>(frame.width) * frame.height)
+      return Outcome::end;
+    frame.pixels = {reinterpret_cast<const std::uint8_t*>(pixels.data()), pixels.size()};
+    backend.present(frame);
+    return Outcome::no_reply;
+  }
+
+  Outcome on_poll(Writer& reply) {
+    put_news(backend, reply);
+    return Outcome::reply;
+  }
+
+  Outcome on_wait(Reader& request, Writer& reply) {
+    const bool has_deadline = request.get8() != 0;
+    const Time deadline = request.get64();
+    if (!request.ok()) return Outcome::end;
+    backend.wait(has_deadline ? std::optional<Time>(deadline) : std::nullopt);
+    put_news(backend, reply);
+    return Outcome::reply;
+  }
+
+  Outcome on_show_error(Reader& request) {
+    backend.show_error(request.rest());
+    return Outcome::no_reply;
+  }
+
+  Outcome on_speaker_play(Reader& request) {
+    SoundEntry entry;
+    entry.start = request.get64();
+    entry.length = request.get64();
+    entry.frequency = static_cast<double>(request.get64()) / kFrequencyUnitsPerHertz;
+    if (!request.ok()) return Outcome::end;
+    backend.speaker_play(entry);
+    return Outcome::no_reply;
+  }
+
+  Outcome on_speaker_cut(Reader& request) {
+    backend.speaker_cut(request.get64());
+    return Outcome::no_reply;
+  }
+
+  // A launched program's own companions would be beside it, not here;
+  // ours start none.
+  Outcome on_launch(Reader& request, Writer& reply) {
+    backend.launch(request.rest(), {});
+    put_news(backend, reply);
+    return Outcome::reply;
+  }
+};
+
 // Answers the launched program's requests until it has gone; true when it
 // has been reaped already.
 bool serve(Host& backend, int fd, pid_t child) {
-  bool ours = false;  // until it says hello
+  Session session{backend, fd, child};
   for (;;) {
-    switch (next_event(backend, fd, child, ours)) {
+    switch (next_event(backend, fd, child, session.ours)) {
       case Next::ended:
         return true;
       case Next::abandon:
         ::kill(child, SIGKILL);
         return false;
       case Next::request:
+        if (!session.take_request()) return false;
         break;
     }
-    Request kind{};
-    auto request = Reader::receive_request(fd, kind);
-    if (!request) return false;
-    Writer reply;
-    bool answer = true;
-    switch (kind) {
-      case Request::hello:
-        ours = true;
-        put_news(backend, reply);
-        reply.put64(backend.start_time_of_day());
-        reply.put64(backend.picture_interval().value_or(std::chrono::nanoseconds(0)).count());
-        break;
-      case Request::present: {
-        Frame frame;
-        frame.width = static_cast<int>(request->get32());
-        frame.height = static_cast<int>(request->get32());
-        for (auto& p : frame.palette) p = request->get8();
-        const std::string_view pixels = request->rest();
-        if (!request->ok() || pixels.size() != static_cast<std::size_t>(frame.width) * frame.height)
-          return false;
-        frame.pixels = {reinterpret_cast<const std::uint8_t*>(pixels.data()), pixels.size()};
-        backend.present(frame);
-        answer = false;
-        break;
-      }
-      case Request::poll:
-        put_news(backend, reply);
-        break;
-      case Request::wait: {
-        const bool has_deadline = request->get8() != 0;
-        const Time deadline = request->get64();
-        if (!request->ok()) return false;
-        backend.wait(has_deadline ? std::optional<Time>(deadline) : std::nullopt);
-        put_news(backend, reply);
-        break;
-      }
-      case Request::show_error:
-        backend.show_error(request->rest());
-        answer = false;
-        break;
-      case Request::speaker_play: {
-        SoundEntry entry;
-        entry.start = request->get64();
-        entry.length = request->get64();
-        entry.frequency = static_cast<double>(request->get64()) / 1e6;
-        if (!request->ok()) return false;
-        backend.speaker_play(entry);
-        answer = false;
-        break;
-      }
-      case Request::speaker_cut:
-        backend.speaker_cut(request->get64());
-        answer = false;
-        break;
-      case Request::launch:
-        // A launched program's own companions would be beside it, not
-        // here; ours start none.
-        backend.launch(request->rest(), {});
-        put_news(backend, reply);
-        break;
-      default:
-        return false;  // not one of ours
-    }
-    if (answer && !reply.send(fd)) return false;
   }
 }
 }  // namespace
 
 std::optional<std::string> find_program(std::string_view name,
                                         std::span<const Companion> companions) {
+  return find_program(name, companions, own_directory());
+}
+
+std::optional<std::string> find_program(std::string_view name,
+                                        std::span<const Companion> companions,
+                                        const std::filesystem::path& beside) {
   if (name.empty() || name.find('/') != std::string_view::npos) return std::nullopt;
   const std::string lower = lower_latin(name);
   for (const Companion& companion : companions) {
     if (lower != lower_latin(companion.dos_name)) continue;
-    const auto path = own_directory() / companion.file_name;
+    const auto path = beside / companion.file_name;
     if (is_program(path)) return path.string();
   }
   std::vector<std::string> names{std::string(name)};

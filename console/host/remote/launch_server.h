@@ -1,7 +1,9 @@
 // Starting another program of the system and serving it as its host.
 #pragma once
 
+#include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,6 +16,11 @@ namespace console::host::remote {
 // directory, then on the search path, as itself or without its ".exe".
 std::optional<std::string> find_program(std::string_view name,
                                         std::span<const Companion> companions);
+// The same with the companions looked for in `beside` in place of the
+// running program's own directory.
+std::optional<std::string> find_program(std::string_view name,
+                                        std::span<const Companion> companions,
+                                        const std::filesystem::path& beside);
 
 // Starts the program directly (no shell) and serves it from `backend`
 // until it has ended; a program that cannot be found or started is only

@@ -19,6 +19,10 @@ inline constexpr const char* kSocketVariable = "KRAVIT_HOST_SOCKET";
 // launched program rarely has to ask for them on their own.
 inline constexpr std::size_t kKeysPerReply = 64;
 
+// Speaker frequencies travel as whole micro-hertz: exact enough for any
+// tone the programs play, and no floating point on the wire.
+inline constexpr double kFrequencyUnitsPerHertz = 1e6;
+
 enum class Request : std::uint32_t {
   hello = 1,
   present,
