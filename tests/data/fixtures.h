@@ -11,6 +11,7 @@
 
 #include "city_names.h"
 #include "console/cp866.h"
+#include "support/cp866_text.h"
 
 namespace kravit_data_test {
 
@@ -65,7 +66,7 @@ inline std::vector<std::string> synthetic_master_list() {
           U'а' + static_cast<char32_t>(i / 8), U'о' + static_cast<char32_t>(i % 8)};
       std::string cp866;
       for (const char32_t c : name) cp866.push_back(static_cast<char>(*console::cp866_byte(c)));
-      cities.push_back(console::cp866_to_utf8(cp866));
+      cities.push_back(kravit_test::utf8(cp866));
     }
   return cities;
 }

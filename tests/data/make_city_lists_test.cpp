@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "city_lists.h"
-#include "console/cp866.h"
 #include "fixtures.h"
+#include "support/cp866_text.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ std::vector<std::string> utf8_lines(const std::string& cp866) {
   std::vector<std::string> lines;
   for (std::size_t at = 0; at < cp866.size();) {
     const std::size_t end = cp866.find("\r\n", at);
-    lines.push_back(console::cp866_to_utf8(cp866.substr(at, end - at)));
+    lines.push_back(kravit_test::utf8(cp866.substr(at, end - at)));
     at = end + 2;
   }
   return lines;

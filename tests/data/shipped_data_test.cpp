@@ -13,12 +13,15 @@
 
 #include "console/cp866.h"
 #include "fixtures.h"
+#include "support/cp866_text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace console::literals;
 using kravit_data_test::read_bytes;
+using kravit_test::cp866;
+using kravit_test::utf8;
 
 // The game's block table of the master list, written out here on its own
 // so that a mistake in the tool's copy cannot hide itself.
@@ -41,9 +44,7 @@ const std::vector<Block> kBlocks = {
 const fs::path kData = KRAVIT_DATA_DIR;
 
 // The host name of the game's code page 866 file name.
-fs::path data_file(std::string_view cp866_name) {
-  return kData / console::cp866_to_utf8(cp866_name);
-}
+fs::path data_file(std::string_view cp866_name) { return kData / utf8(cp866_name); }
 
 std::string letter_file(std::string_view letter) { return std::string(letter) + "p.dat"; }
 
@@ -91,8 +92,6 @@ char handed_on(std::string_view city) {
   const std::size_t at = city.find_last_not_of(skipped);
   return at == std::string_view::npos ? city.front() : city[at];
 }
-
-std::string utf8(std::string_view cp866) { return console::cp866_to_utf8(cp866); }
 
 TEST(ShippedData, BlockTableCoversTheMasterListWithoutGaps) {
   int next = 1;
@@ -186,7 +185,7 @@ TEST(ShippedData, MasterListIsItsHandWrittenSource) {
   const std::string source = read_bytes(KRAVIT_MASTER_LIST);
   std::string expected;
   for (std::size_t at = 0, end; (end = source.find('\n', at)) != std::string::npos; at = end + 1)
-    expected += *console::utf8_to_cp866(source.substr(at, end - at)) + "\r\n";
+    expected += cp866(source.substr(at, end - at)) + "\r\n";
   EXPECT_EQ(read_bytes(data_file("kravit.dat")), expected);
 }
 

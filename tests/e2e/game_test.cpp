@@ -9,6 +9,7 @@
 #include "headless_run.h"
 #include "menu_model.h"
 #include "screen_model.h"
+#include "support/cp866_text.h"
 
 namespace kravit_test {
 namespace {
@@ -93,8 +94,8 @@ TEST_F(GameTest, TheComputerAnswersOnTheNextRowAndANamedCityIsRefused) {
   for (int i = 1; i <= 31; ++i) {
     ScreenModel want = frame();
     want.text(3, 5, "Москва"_866, kYellow);
-    want.text(3, 45, CityFixture::cp866("аб01а"), kYellow);
-    want.text(4, 5, CityFixture::cp866("а" + two_digits(i) + "а"), kYellow);
+    want.text(3, 45, cp866("аб01а"), kYellow);
+    want.text(4, 5, cp866("а" + two_digits(i) + "а"), kYellow);
     want.invert(4, 45);
     matches += answered == want.image();
   }

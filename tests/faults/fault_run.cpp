@@ -16,7 +16,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "console/cp866.h"
 #include "game/city_lists.h"
 
 namespace kravit_fault {
@@ -186,14 +185,8 @@ std::vector<Outcome> GameDirectory::run_together(const std::vector<Launch>& laun
   return outcomes;
 }
 
-std::string cp866(const std::string& utf8) {
-  const auto bytes = console::utf8_to_cp866(utf8);
-  if (!bytes) throw std::invalid_argument("not in code page 866: " + utf8);
-  return *bytes;
-}
-
 std::string letter_file(const std::string& utf8_letter) {
-  return console::cp866_to_utf8(game::letter_file_name(cp866(utf8_letter)));
+  return utf8(game::letter_file_name(cp866(utf8_letter)));
 }
 
 std::vector<std::string> changed_files(const std::map<std::string, std::string>& before,

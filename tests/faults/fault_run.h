@@ -15,11 +15,14 @@
 #include <vector>
 
 #include "e2e/headless_run.h"
+#include "support/cp866_text.h"
 
 namespace kravit_fault {
 
+using kravit_test::cp866;
 using kravit_test::Image;
 using kravit_test::kSkipIntro;
+using kravit_test::utf8;
 
 // Script openings: the menu after the title animation, then an item.
 inline const std::string kIntoGame = std::string(kSkipIntro) + "key Down\nkey Enter\n";
@@ -94,8 +97,6 @@ inline const std::vector<std::string> kNoFile;
 
 // The host name of the per-letter file of a letter given in UTF-8.
 std::string letter_file(const std::string& utf8_letter);
-// UTF-8 to code page 866 bytes.
-std::string cp866(const std::string& utf8);
 
 // True when standard error holds the line "Error <code> at pgm-ctr: <n>".
 bool reports_error(const std::string& standard_error, int code);
