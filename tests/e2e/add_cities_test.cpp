@@ -1,7 +1,6 @@
 // The adding screen, driven headless over a small set of city files.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 
 #include "console/cp866.h"
@@ -10,6 +9,7 @@
 #include "menu_model.h"
 #include "screen_model.h"
 #include "support/cp866_text.h"
+#include "support/test_files.h"
 
 namespace kravit_test {
 namespace {
@@ -28,7 +28,7 @@ class AddCitiesTest : public ::testing::Test {
   }
 
   void write(const std::string& name, const std::string& bytes) {
-    std::ofstream(run_.directory() / name, std::ios::binary) << bytes;
+    write_file(run_.directory() / name, bytes);
   }
   std::map<std::string, std::string> all_files() const {
     std::map<std::string, std::string> files;

@@ -4,12 +4,12 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 
 #include "game/city_lists.h"
 #include "support/cp866_text.h"
+#include "support/test_files.h"
 
 namespace kravit_test {
 
@@ -47,7 +47,7 @@ class CityFixture {
 
  private:
   void write(const std::string& cp866_name, const std::string& bytes) {
-    std::ofstream(directory_ / utf8(cp866_name), std::ios::binary) << bytes;
+    write_file(directory_ / utf8(cp866_name), bytes);
   }
 
   std::filesystem::path directory_;
