@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "console/errors.h"
+#include "support/runtime_errors.h"
 #include "support/test_files.h"
 
 namespace kravit_test {
@@ -53,17 +54,6 @@ inline std::vector<std::string> entries(const std::filesystem::path& directory) 
     names.push_back(e.path().filename());
   std::sort(names.begin(), names.end());
   return names;
-}
-
-// The error number `f` fails with, or 0 when it does not fail.
-template <typename F>
-int error_of(F&& f) {
-  try {
-    f();
-  } catch (const console::RuntimeError& e) {
-    return e.code();
-  }
-  return 0;
 }
 
 // Runs `f` in a child process and returns its exit status: what `f`
