@@ -5,10 +5,11 @@
 
 #include "console/cp866.h"
 #include "game/city_lists.h"
-#include "headless_run.h"
 #include "menu_model.h"
 #include "screen_model.h"
 #include "support/cp866_text.h"
+#include "support/game_scripts.h"
+#include "support/headless_runner.h"
 #include "support/test_files.h"
 
 namespace kravit_test {
@@ -38,17 +39,14 @@ class AddCitiesTest : public ::testing::Test {
     }
     return files;
   }
-  RunResult play(const std::string& script) {
-    return run_.run(KRAVIT_BINARY,
-                    kSkipIntro + std::string("key Down\nkey Down\nkey Enter\n") + script);
-  }
+  Outcome play(const std::string& script) { return run_.run(KRAVIT_BINARY, kIntoAdding + script); }
 
-  HeadlessRun run_;
+  HeadlessRunner run_;
 };
 
 TEST_F(AddCitiesTest, AddsNewCitiesAndOnlyThose) {
   auto before = all_files();
-  const RunResult r = play(
+  const Outcome r = play(
       "type ачинск\nkey Enter\n"  // new
       "type д\nkey Enter\n"       // another
       "type абакан\nkey Enter\n"  // listed already
@@ -83,7 +81,7 @@ TEST_F(AddCitiesTest, AddsNewCitiesAndOnlyThose) {
 }
 
 TEST_F(AddCitiesTest, OnlyALowerCaseEnEndsTheDialogue) {
-  const RunResult r = play(
+  const Outcome r = play(
       "type ачинск\nkey Enter\ntype Н\nkey Enter\n"
       "type азов\nkey Enter\ntype нет\nkey Enter\n"
       "type аксай\nkey Enter\ntype n\nkey Enter\n"
@@ -98,7 +96,7 @@ TEST_F(AddCitiesTest, OnlyALowerCaseEnEndsTheDialogue) {
 
 TEST_F(AddCitiesTest, MissingLetterFileIsErrorFiftyThree) {
   std::filesystem::remove(run_.directory() / utf8(game::letter_file_name("в"_866)));
-  const RunResult r = play("type вологда\nkey Enter\n");
+  const Outcome r = play("type вологда\nkey Enter\n");
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_NE(r.standard_error.find("Error 53 at pgm-ctr: "), std::string::npos) << r.standard_error;
 }

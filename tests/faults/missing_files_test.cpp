@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "fault_run.h"
+#include "fault_fixture.h"
 #include "game/city_lists.h"
 
 namespace kravit_fault {

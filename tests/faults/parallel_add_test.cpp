@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "fault_run.h"
+#include "fault_fixture.h"
 
 namespace kravit_fault {
 namespace {
