@@ -29,20 +29,6 @@ class ConsoleTest : public ::testing::Test {
 
   int pixel(int x, int y) const { return console_.screen().pixel(x, y); }
 
-  // Count of pixels of `colour` in the rectangle, limits included.
-  int count(int x0, int y0, int x1, int y1, int colour) const {
-    int n = 0;
-    for (int y = y0; y <= y1; ++y)
-      for (int x = x0; x <= x1; ++x) n += pixel(x, y) == colour;
-    return n;
-  }
-
-  // True when text cell (row, column) holds nothing but colour 0.
-  bool cell_blank(int row, int column) const {
-    const int h = console_.screen().cell_height();
-    return count(8 * (column - 1), h * (row - 1), 8 * column - 1, h * row - 1, 0) == 8 * h;
-  }
-
   console::host::HeadlessHost host_;
   console::Console console_;
 };

@@ -17,6 +17,7 @@
 #include "console/glyphs.h"
 #include "console/host/headless/headless_host.h"
 #include "console/host/headless/script.h"
+#include "support/runtime_errors.h"
 
 namespace kravit_test {
 
@@ -82,13 +83,10 @@ inline testing::AssertionResult row_blank(const Pixels& p, int row) {
 
 // The operation stops the program with error 5, illegal function call.
 inline testing::AssertionResult fails_with_error_5(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const console::RuntimeError& e) {
-    if (e.code() == console::kIllegalFunctionCall) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "failed with error " << e.code();
-  }
-  return testing::AssertionFailure() << "did not fail";
+  const int code = error_of(operation);
+  if (code == console::kIllegalFunctionCall) return testing::AssertionSuccess();
+  if (code == 0) return testing::AssertionFailure() << "did not fail";
+  return testing::AssertionFailure() << "failed with error " << code;
 }
 
 // Hands its script over one batch of keys per wait, as a user typing while

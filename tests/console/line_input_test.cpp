@@ -9,6 +9,7 @@
 #include "console/cp866.h"
 #include "console_checks.h"
 #include "console_fixture.h"
+#include "support/cp866_text.h"
 
 namespace kravit_test {
 namespace {
@@ -53,7 +54,7 @@ TEST(FirstField, SkipsLeadingBlanksAndEndsAtACommaOrTheClosingQuote) {
       {std::string_view("\0a,b", 4), std::string_view("\0a", 2)},
   };
   for (const Field& c : cases) {
-    SCOPED_TRACE(console::cp866_to_utf8(c.line));
+    SCOPED_TRACE(utf8(c.line));
     EXPECT_EQ(console::first_field(c.line), c.field);
   }
 }
@@ -67,7 +68,7 @@ TEST_F(LineInputTest, ReturnsTheFirstFieldOfTheTypedLineAndEchoesAllOfIt) {
   };
   int row = 1;
   for (const Field& c : cases) {
-    SCOPED_TRACE(console::cp866_to_utf8(c.line));
+    SCOPED_TRACE(utf8(c.line));
     console_.move_cursor(row, 1);
     type(c.line);
     press("Enter");
@@ -92,7 +93,7 @@ TEST_F(LineInputTest, PromptAndQuestionMarkComeBeforeTheTypedText) {
   };
   int row = 2;
   for (const Case& c : cases) {
-    SCOPED_TRACE(console::cp866_to_utf8(c.shown));
+    SCOPED_TRACE(utf8(c.shown));
     console_.move_cursor(row, 1);
     type("да"_866);
     press("Enter");

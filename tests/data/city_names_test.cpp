@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "console/cp866.h"
+#include "support/cp866_text.h"
 
 namespace {
 
 using city_lists::handed_on_letter;
 using city_lists::normalise_city_name;
 using city_lists::player_spellings;
+using kravit_test::utf8;
 using namespace console::literals;
 
 struct NameCase {
@@ -54,12 +56,11 @@ TEST(CityNames, NormalisedSpellingsOrRefusal) {
     SCOPED_TRACE(c.gazetteer);
     const auto name = normalise_city_name(c.gazetteer);
     if (c.spellings.empty()) {
-      EXPECT_FALSE(name.has_value()) << console::cp866_to_utf8(name.value_or(""));
+      EXPECT_FALSE(name.has_value()) << utf8(name.value_or(""));
     } else {
       ASSERT_TRUE(name.has_value());
       std::vector<std::string> spellings;
-      for (const std::string& s : player_spellings(*name))
-        spellings.push_back(console::cp866_to_utf8(s));
+      for (const std::string& s : player_spellings(*name)) spellings.push_back(utf8(s));
       EXPECT_EQ(spellings, c.spellings);
     }
   }
@@ -72,7 +73,7 @@ TEST(CityNames, HandedOnLetterSkipsTrailingSoftLetters) {
       {"подъъьы"_866, "д"_866}, {"улан-удэ"_866, "э"_866}, {"ъыь"_866, "ъ"_866},
   };
   for (const auto& [city, letter] : cases)
-    EXPECT_EQ(std::string(1, handed_on_letter(city)), letter) << console::cp866_to_utf8(city);
+    EXPECT_EQ(std::string(1, handed_on_letter(city)), letter) << utf8(city);
 }
 
 }  // namespace

@@ -2,26 +2,15 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "city_names.h"
 #include "console/cp866.h"
+#include "support/cp866_text.h"
 
 namespace kravit_data_test {
-
-inline std::string read_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void write_bytes(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // A message catalogue in the layout of GNU gettext's .mo files, in either
 // byte order, with no hash table.
@@ -65,7 +54,7 @@ inline std::vector<std::string> synthetic_master_list() {
           U'а' + static_cast<char32_t>(i / 8), U'о' + static_cast<char32_t>(i % 8)};
       std::string cp866;
       for (const char32_t c : name) cp866.push_back(static_cast<char>(*console::cp866_byte(c)));
-      cities.push_back(console::cp866_to_utf8(cp866));
+      cities.push_back(kravit_test::utf8(cp866));
     }
   return cities;
 }

@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "city_lists.h"
-#include "console/cp866.h"
 #include "fixtures.h"
+#include "support/cp866_text.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ using namespace kravit_data_test;
 using city_lists::make_city_files;
 using city_lists::Message;
 using city_lists::parse_master_list;
+using kravit_test::file_bytes;
+using kravit_test::write_file;
 
 const std::vector<Message> kCatalogue = {
     {"", "Content-Type: text/plain; charset=UTF-8\n"},
@@ -41,7 +44,7 @@ std::vector<std::string> utf8_lines(const std::string& cp866) {
   std::vector<std::string> lines;
   for (std::size_t at = 0; at < cp866.size();) {
     const std::size_t end = cp866.find("\r\n", at);
-    lines.push_back(console::cp866_to_utf8(cp866.substr(at, end - at)));
+    lines.push_back(kravit_test::utf8(cp866.substr(at, end - at)));
     at = end + 2;
   }
   return lines;
@@ -98,8 +101,8 @@ class MakeCityListsRun : public ::testing::Test {
     fs::create_directories(dir_ / "out");
     std::vector<std::pair<std::string, std::string>> messages;
     for (const Message& m : kCatalogue) messages.emplace_back(m.id, m.text);
-    write_bytes(dir_ / "geonames.mo", make_mo(messages));
-    write_bytes(dir_ / "master.txt", joined_lines(synthetic_master_list()));
+    write_file(dir_ / "geonames.mo", make_mo(messages));
+    write_file(dir_ / "master.txt", joined_lines(synthetic_master_list()));
   }
   ~MakeCityListsRun() override { fs::remove_all(dir_); }
 
@@ -110,7 +113,7 @@ class MakeCityListsRun : public ::testing::Test {
                                 (dir_ / "stdout").string() + "' 2>'" + (dir_ / "stderr").string() +
                                 "'";
     const int status = std::system(command.c_str());
-    stderr_ = read_bytes(dir_ / "stderr");
+    stderr_ = file_bytes(dir_ / "stderr");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
@@ -128,15 +131,15 @@ TEST_F(MakeCityListsRun, WritesTheThirtyOneFiles) {
     EXPECT_EQ(entry.path().extension(), ".dat") << entry.path();
   }
   EXPECT_EQ(files, 31);
-  EXPECT_EQ(read_bytes(dir_ / "out" / "letter.dat").substr(0, 6), "\xA0\r\n\xA1\r\n");
+  EXPECT_EQ(file_bytes(dir_ / "out" / "letter.dat").substr(0, 6), "\xA0\r\n\xA1\r\n");
   EXPECT_TRUE(fs::exists(dir_ / "out" / "яp.dat"));
 }
 
 TEST_F(MakeCityListsRun, BadInputFailsWithAReasonAndWritesNothing) {
   auto short_master = synthetic_master_list();
   short_master.pop_back();
-  write_bytes(dir_ / "short.txt", joined_lines(short_master));
-  write_bytes(dir_ / "not.mo", "this is not a catalogue, just some text");
+  write_file(dir_ / "short.txt", joined_lines(short_master));
+  write_file(dir_ / "not.mo", "this is not a catalogue, just some text");
 
   const std::vector<std::tuple<const char*, fs::path, fs::path, const char*>> cases = {
       {"missing catalogue", dir_ / "missing.mo", dir_ / "master.txt", "missing.mo"},

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "city_lists.h"
-#include "console/cp866.h"
 #include "fixtures.h"
+#include "support/cp866_text.h"
 
 namespace {
 
@@ -20,8 +20,7 @@ TEST(MasterList, WellFormedListIsTakenInOrder) {
   const std::vector<std::string> utf8 = synthetic_master_list();
   const std::vector<std::string> cities = parse_master_list(joined_lines(utf8));
   ASSERT_EQ(cities.size(), 296u);
-  for (std::size_t i = 0; i < cities.size(); ++i)
-    EXPECT_EQ(console::cp866_to_utf8(cities[i]), utf8[i]);
+  for (std::size_t i = 0; i < cities.size(); ++i) EXPECT_EQ(kravit_test::utf8(cities[i]), utf8[i]);
   // CR LF line ends and a last line without one are read the same way.
   std::string crlf;
   for (const std::string& line : utf8) crlf += line + "\r\n";

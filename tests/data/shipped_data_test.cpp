@@ -13,12 +13,16 @@
 
 #include "console/cp866.h"
 #include "fixtures.h"
+#include "support/cp866_text.h"
+#include "support/test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace console::literals;
-using kravit_data_test::read_bytes;
+using kravit_test::cp866;
+using kravit_test::file_bytes;
+using kravit_test::utf8;
 
 // The game's block table of the master list, written out here on its own
 // so that a mistake in the tool's copy cannot hide itself.
@@ -41,9 +45,7 @@ const std::vector<Block> kBlocks = {
 const fs::path kData = KRAVIT_DATA_DIR;
 
 // The host name of the game's code page 866 file name.
-fs::path data_file(std::string_view cp866_name) {
-  return kData / console::cp866_to_utf8(cp866_name);
-}
+fs::path data_file(std::string_view cp866_name) { return kData / utf8(cp866_name); }
 
 std::string letter_file(std::string_view letter) { return std::string(letter) + "p.dat"; }
 
@@ -55,7 +57,7 @@ std::vector<std::string> all_file_names() {
 
 // The lines of a file whose CR LF ends have been checked already.
 std::vector<std::string> lines_of(std::string_view cp866_name) {
-  const std::string bytes = read_bytes(data_file(cp866_name));
+  const std::string bytes = file_bytes(data_file(cp866_name));
   std::vector<std::string> lines;
   for (std::size_t at = 0, end; (end = bytes.find("\r\n", at)) != std::string::npos; at = end + 2)
     lines.push_back(bytes.substr(at, end - at));
@@ -92,8 +94,6 @@ char handed_on(std::string_view city) {
   return at == std::string_view::npos ? city.front() : city[at];
 }
 
-std::string utf8(std::string_view cp866) { return console::cp866_to_utf8(cp866); }
-
 TEST(ShippedData, BlockTableCoversTheMasterListWithoutGaps) {
   int next = 1;
   for (const Block& b : kBlocks) {
@@ -107,7 +107,7 @@ TEST(ShippedData, EveryFileIsCrLfTextEndingInCrLf) {
   for (const std::string& name : all_file_names()) {
     SCOPED_TRACE(utf8(name));
     ASSERT_TRUE(fs::is_regular_file(data_file(name)));
-    const std::string bytes = read_bytes(data_file(name));
+    const std::string bytes = file_bytes(data_file(name));
     ASSERT_GE(bytes.size(), 3u);
     EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
     EXPECT_EQ(bytes.find('\x1A'), std::string::npos) << "an end-of-file mark";
@@ -183,11 +183,11 @@ TEST(ShippedData, LetterFilesHoldWellFormedLowerCaseCitiesOfTheirLetter) {
 }
 
 TEST(ShippedData, MasterListIsItsHandWrittenSource) {
-  const std::string source = read_bytes(KRAVIT_MASTER_LIST);
+  const std::string source = file_bytes(KRAVIT_MASTER_LIST);
   std::string expected;
   for (std::size_t at = 0, end; (end = source.find('\n', at)) != std::string::npos; at = end + 1)
-    expected += *console::utf8_to_cp866(source.substr(at, end - at)) + "\r\n";
-  EXPECT_EQ(read_bytes(data_file("kravit.dat")), expected);
+    expected += cp866(source.substr(at, end - at)) + "\r\n";
+  EXPECT_EQ(file_bytes(data_file("kravit.dat")), expected);
 }
 
 TEST(ShippedData, RegeneratingFromTheGazetteerGivesTheShippedBytes) {
@@ -203,7 +203,7 @@ TEST(ShippedData, RegeneratingFromTheGazetteerGivesTheShippedBytes) {
   int files = 0;
   for (const auto& entry : fs::directory_iterator(out)) {
     ++files;
-    EXPECT_EQ(read_bytes(entry.path()), read_bytes(kData / entry.path().filename()))
+    EXPECT_EQ(file_bytes(entry.path()), file_bytes(kData / entry.path().filename()))
         << entry.path().filename();
   }
   EXPECT_EQ(files, 31);

@@ -13,6 +13,7 @@
 
 #include "console/errors.h"
 #include "console/screen.h"
+#include "support/runtime_errors.h"
 
 namespace drawing_test {
 
@@ -64,16 +65,12 @@ inline testing::AssertionResult fails_untouched(Screen& screen,
                                                 const std::function<void(Screen&)>& call) {
   const auto before = copy_of(screen);
   const Point last = screen.last_point;
-  try {
-    call(screen);
-  } catch (const console::RuntimeError& e) {
-    if (e.code() != console::kIllegalFunctionCall)
-      return testing::AssertionFailure() << "error " << e.code();
-    if (copy_of(screen) != before) return testing::AssertionFailure() << "pixels changed";
-    if (!(screen.last_point == last)) return testing::AssertionFailure() << "last point moved";
-    return testing::AssertionSuccess();
-  }
-  return testing::AssertionFailure() << "no error";
+  const int code = kravit_test::error_of([&] { call(screen); });
+  if (code == 0) return testing::AssertionFailure() << "no error";
+  if (code != console::kIllegalFunctionCall) return testing::AssertionFailure() << "error " << code;
+  if (copy_of(screen) != before) return testing::AssertionFailure() << "pixels changed";
+  if (!(screen.last_point == last)) return testing::AssertionFailure() << "last point moved";
+  return testing::AssertionSuccess();
 }
 
 }  // namespace drawing_test

@@ -1,14 +1,16 @@
 // The adding screen, driven headless over a small set of city files.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 
 #include "console/cp866.h"
 #include "game/city_lists.h"
-#include "headless_run.h"
 #include "menu_model.h"
 #include "screen_model.h"
+#include "support/cp866_text.h"
+#include "support/game_scripts.h"
+#include "support/headless_runner.h"
+#include "support/test_files.h"
 
 namespace kravit_test {
 namespace {
@@ -20,18 +22,14 @@ class AddCitiesTest : public ::testing::Test {
     std::string letters;
     for (const game::LetterBlock& block : game::letter_blocks) {
       letters += std::string(block.letter) + "\r\n";
-      write(host_name(game::letter_file_name(block.letter)), "");
+      write(utf8(game::letter_file_name(block.letter)), "");
     }
     write("letter.dat", letters);
-    write(host_name(game::letter_file_name("а"_866)), cp866("абакан\r\nанапа\r\n"));
+    write(utf8(game::letter_file_name("а"_866)), cp866("абакан\r\nанапа\r\n"));
   }
 
-  static std::string cp866(const std::string& utf8) { return *console::utf8_to_cp866(utf8); }
-  static std::string host_name(const std::string& cp866_name) {
-    return console::cp866_to_utf8(cp866_name);
-  }
   void write(const std::string& name, const std::string& bytes) {
-    std::ofstream(run_.directory() / name, std::ios::binary) << bytes;
+    write_file(run_.directory() / name, bytes);
   }
   std::map<std::string, std::string> all_files() const {
     std::map<std::string, std::string> files;
@@ -41,17 +39,14 @@ class AddCitiesTest : public ::testing::Test {
     }
     return files;
   }
-  RunResult play(const std::string& script) {
-    return run_.run(KRAVIT_BINARY,
-                    kSkipIntro + std::string("key Down\nkey Down\nkey Enter\n") + script);
-  }
+  Outcome play(const std::string& script) { return run_.run(KRAVIT_BINARY, kIntoAdding + script); }
 
-  HeadlessRun run_;
+  HeadlessRunner run_;
 };
 
 TEST_F(AddCitiesTest, AddsNewCitiesAndOnlyThose) {
   auto before = all_files();
-  const RunResult r = play(
+  const Outcome r = play(
       "type ачинск\nkey Enter\n"  // new
       "type д\nkey Enter\n"       // another
       "type абакан\nkey Enter\n"  // listed already
@@ -64,8 +59,8 @@ TEST_F(AddCitiesTest, AddsNewCitiesAndOnlyThose) {
   EXPECT_EQ(r.exit_status, 0) << r.standard_error;
 
   auto after = all_files();
-  const std::string a = host_name(game::letter_file_name("а"_866));
-  const std::string b = host_name(game::letter_file_name("б"_866));
+  const std::string a = utf8(game::letter_file_name("а"_866));
+  const std::string b = utf8(game::letter_file_name("б"_866));
   EXPECT_EQ(after[a], before[a] + cp866("ачинск\r\n"));
   EXPECT_EQ(after[b], before[b] + cp866("бийск\r\n"));
   before.erase(a), before.erase(b), after.erase(a), after.erase(b);
@@ -86,7 +81,7 @@ TEST_F(AddCitiesTest, AddsNewCitiesAndOnlyThose) {
 }
 
 TEST_F(AddCitiesTest, OnlyALowerCaseEnEndsTheDialogue) {
-  const RunResult r = play(
+  const Outcome r = play(
       "type ачинск\nkey Enter\ntype Н\nkey Enter\n"
       "type азов\nkey Enter\ntype нет\nkey Enter\n"
       "type аксай\nkey Enter\ntype n\nkey Enter\n"
@@ -94,14 +89,14 @@ TEST_F(AddCitiesTest, OnlyALowerCaseEnEndsTheDialogue) {
       "type апатиты\nkey Enter\ntype н\nkey Enter\n"
       "shot menu.png\n");
   EXPECT_EQ(r.exit_status, 0) << r.standard_error;
-  EXPECT_EQ(run_.file_bytes(host_name(game::letter_file_name("а"_866))),
+  EXPECT_EQ(run_.file_bytes(utf8(game::letter_file_name("а"_866))),
             cp866("абакан\r\nанапа\r\nачинск\r\nазов\r\nаксай\r\nалушта\r\nапатиты\r\n"));
   EXPECT_TRUE(run_.shot("menu.png") == menu_screen().image());
 }
 
 TEST_F(AddCitiesTest, MissingLetterFileIsErrorFiftyThree) {
-  std::filesystem::remove(run_.directory() / host_name(game::letter_file_name("в"_866)));
-  const RunResult r = play("type вологда\nkey Enter\n");
+  std::filesystem::remove(run_.directory() / utf8(game::letter_file_name("в"_866)));
+  const Outcome r = play("type вологда\nkey Enter\n");
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_NE(r.standard_error.find("Error 53 at pgm-ctr: "), std::string::npos) << r.standard_error;
 }

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <vector>
 
-#include "headless_run.h"
+#include "support/headless_runner.h"
 
 namespace kravit_test {
 namespace {
@@ -33,15 +33,15 @@ int count_of(const Image& image, int x0, int y0, int x1, int y1, std::uint32_t c
 
 class TitleAnimationTest : public ::testing::Test {
  protected:
-  RunResult play(const std::string& script) {
+  Outcome play(const std::string& script) {
     return run_.run(START_BINARY, script, {{"KRAVIT_SOUND_LOG", "sound.log"}});
   }
-  HeadlessRun run_;
+  HeadlessRunner run_;
 };
 
 TEST_F(TitleAnimationTest, FlightEndsInOneBandSpellingTheTitle) {
   // The first shot is taken while step 2 waits for step 1's tone to end.
-  const RunResult r = play("shot first.png\nwait 490\nshot final.png\nkey x\n");
+  const Outcome r = play("shot first.png\nwait 490\nshot final.png\nkey x\n");
   EXPECT_EQ(r.exit_status, 0) << r.standard_error;
   const Image first = run_.shot("first.png");
   const Image final = run_.shot("final.png");
@@ -77,7 +77,7 @@ TEST_F(TitleAnimationTest, FlightEndsInOneBandSpellingTheTitle) {
 }
 
 TEST_F(TitleAnimationTest, LettersAreSixtyOneRowsHighWithinTheirColumns) {
-  const RunResult r = play("shot first.png\n");
+  const Outcome r = play("shot first.png\n");
   EXPECT_EQ(r.exit_status, 0) << r.standard_error;
   const Image first = run_.shot("first.png");
   for (const auto& [x, y] : {std::pair{281, 1}, {279, 259}, {0, 259}}) {  // I, R and K at step 2
@@ -91,7 +91,7 @@ TEST_F(TitleAnimationTest, LettersAreSixtyOneRowsHighWithinTheirColumns) {
 }
 
 TEST_F(TitleAnimationTest, PacedByTwoTickTonesThenTheTuneUntilAKey) {
-  const RunResult r = play("wait 500\nkey Down\n");
+  const Outcome r = play("wait 500\nkey Down\n");
   EXPECT_EQ(r.exit_status, 0) << r.standard_error;
   const auto log = read_log(run_.file_bytes("sound.log"));
   ASSERT_GT(log.size(), 240u);
@@ -107,7 +107,7 @@ TEST_F(TitleAnimationTest, PacedByTwoTickTonesThenTheTuneUntilAKey) {
 }
 
 TEST_F(TitleAnimationTest, AKeyDuringTheFlightEndsItWhenTheFlightIsOver) {
-  const RunResult r = play("key F1\nwait 1000\n");
+  const Outcome r = play("key F1\nwait 1000\n");
   EXPECT_EQ(r.exit_status, 0) << r.standard_error;
   const auto log = read_log(run_.file_bytes("sound.log"));
   // The program ended as the last tone began: that tone and the tune
@@ -118,11 +118,11 @@ TEST_F(TitleAnimationTest, AKeyDuringTheFlightEndsItWhenTheFlightIsOver) {
 }
 
 TEST(CatAnimation, DrawsTheCatAndItsDiscPacedByItsTones) {
-  HeadlessRun run;
+  HeadlessRunner run;
   // After 32 + 38 steps of 3 ticks less the last, the first wag's left tail
   // is drawn beside the tail of the picture while the disc's last tone plays.
-  const RunResult r = run.run(WIN_BINARY, "wait 208\nshot cat.png\nwait 400\n",
-                              {{"KRAVIT_SOUND_LOG", "sound.log"}});
+  const Outcome r = run.run(WIN_BINARY, "wait 208\nshot cat.png\nwait 400\n",
+                            {{"KRAVIT_SOUND_LOG", "sound.log"}});
   EXPECT_EQ(r.exit_status, 0) << r.standard_error;
   const Image cat = run.shot("cat.png");
   ASSERT_EQ(cat.height, 480);

@@ -4,12 +4,12 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 
-#include "console/cp866.h"
 #include "game/city_lists.h"
+#include "support/cp866_text.h"
+#include "support/test_files.h"
 
 namespace kravit_test {
 
@@ -45,11 +45,9 @@ class CityFixture {
     player_cities_[city.substr(0, 1)] += city + "\r\n";
   }
 
-  static std::string cp866(const std::string& utf8) { return *console::utf8_to_cp866(utf8); }
-
  private:
   void write(const std::string& cp866_name, const std::string& bytes) {
-    std::ofstream(directory_ / console::cp866_to_utf8(cp866_name), std::ios::binary) << bytes;
+    write_file(directory_ / utf8(cp866_name), bytes);
   }
 
   std::filesystem::path directory_;

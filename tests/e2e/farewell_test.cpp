@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "console/host/host.h"
-#include "headless_run.h"
 #include "screen_model.h"
+#include "support/game_scripts.h"
+#include "support/headless_runner.h"
 
 namespace kravit_test {
 namespace {
@@ -28,8 +29,8 @@ std::vector<Logged> read_log(const std::string& text) {
 constexpr double kGameUnit = 2048.0 / 1193182;  // seconds
 
 TEST(Farewell, PlaysTheWholeMelodyThenEnds) {
-  HeadlessRun run;
-  const RunResult r = run.run(
+  HeadlessRunner run;
+  const Outcome r = run.run(
       KRAVIT_BINARY, kSkipIntro + std::string("key Up\nkey Enter\nshot empty.png\nwait 200\n"),
       {{"KRAVIT_SOUND_LOG", "sound.log"}});
   EXPECT_EQ(r.exit_status, 0) << r.standard_error;
@@ -51,8 +52,8 @@ TEST(Farewell, PlaysTheWholeMelodyThenEnds) {
 }
 
 TEST(Farewell, ClosingTheWindowCutsTheMelodyAtOnce) {
-  HeadlessRun run;
-  const RunResult r =
+  HeadlessRunner run;
+  const Outcome r =
       run.run(KRAVIT_BINARY, kSkipIntro + std::string("key Up\nkey Enter\nwait 20\nend\n"),
               {{"KRAVIT_SOUND_LOG", "sound.log"}});
   EXPECT_EQ(r.exit_status, 0) << r.standard_error;

@@ -6,9 +6,11 @@
 
 #include "city_fixture.h"
 #include "console/cp866.h"
-#include "headless_run.h"
 #include "menu_model.h"
 #include "screen_model.h"
+#include "support/cp866_text.h"
+#include "support/game_scripts.h"
+#include "support/headless_runner.h"
 
 namespace kravit_test {
 namespace {
@@ -36,9 +38,8 @@ class GameTest : public ::testing::Test {
     cities_.write_all();
   }
 
-  RunResult play(const std::string& script,
-                 std::vector<std::pair<std::string, std::string>> env = {}) {
-    return run_.run(KRAVIT_BINARY, kSkipIntro + std::string("key Down\nkey Enter\n") + script, env);
+  Outcome play(const std::string& script, const Environment& environment = {}) {
+    return run_.run(KRAVIT_BINARY, kIntoGame + script, environment);
   }
   static std::string answer(int n) { return "type аб" + two_digits(n) + "а\nkey Enter\n"; }
 
@@ -60,12 +61,12 @@ class GameTest : public ::testing::Test {
         << name << " differs first at " << first_difference(got, want.image());
   }
 
-  HeadlessRun run_;
+  HeadlessRunner run_;
   CityFixture cities_;
 };
 
 TEST_F(GameTest, OpensWithMoscowAndRefusesWhatDoesNotFit) {
-  const RunResult r = play(
+  const Outcome r = play(
       "shot opening.png\n"
       "type яш\nkey Enter\n"     // in its file, but the wrong letter
       "type абв\nkey Enter\n"    // right letter, in no file
@@ -81,7 +82,7 @@ TEST_F(GameTest, OpensWithMoscowAndRefusesWhatDoesNotFit) {
 }
 
 TEST_F(GameTest, TheComputerAnswersOnTheNextRowAndANamedCityIsRefused) {
-  const RunResult r = play(
+  const Outcome r = play(
       "type аб01а\nkey Enter\nshot answered.png\n"
       "type аб01а\nkey Enter\n"  // named already
       "key Enter\n"              // an empty line
@@ -93,8 +94,8 @@ TEST_F(GameTest, TheComputerAnswersOnTheNextRowAndANamedCityIsRefused) {
   for (int i = 1; i <= 31; ++i) {
     ScreenModel want = frame();
     want.text(3, 5, "Москва"_866, kYellow);
-    want.text(3, 45, CityFixture::cp866("аб01а"), kYellow);
-    want.text(4, 5, CityFixture::cp866("а" + two_digits(i) + "а"), kYellow);
+    want.text(3, 45, cp866("аб01а"), kYellow);
+    want.text(4, 5, cp866("а" + two_digits(i) + "а"), kYellow);
     want.invert(4, 45);
     matches += answered == want.image();
   }
@@ -105,7 +106,7 @@ TEST_F(GameTest, TheComputerAnswersOnTheNextRowAndANamedCityIsRefused) {
 TEST_F(GameTest, TwentyFirstExchangeStartsAFreshPage) {
   std::string script;
   for (int i = 1; i <= 21; ++i) script += answer(i);
-  const RunResult r = play(script + "shot page.png\n");
+  const Outcome r = play(script + "shot page.png\n");
   EXPECT_EQ(r.exit_status, 0) << r.standard_error;
   const Image page = run_.shot("page.png");
   // The frame is drawn afresh, the computer's answer stands on row 3 and
@@ -132,21 +133,21 @@ ScreenModel player_won() {
 TEST_F(GameTest, ComputerOutOfCitiesLosesAndF10IsThenAnOrdinaryKey) {
   std::string script;
   for (int i = 1; i <= 32; ++i) script += answer(i);
-  const RunResult r = play(script + kSkipCat + "shot won.png\nkey F10\nshot menu.png\n");
+  const Outcome r = play(script + kSkipCat + "shot won.png\nkey F10\nshot menu.png\n");
   EXPECT_EQ(r.exit_status, 0) << r.standard_error;
   expect_shot("won.png", player_won());
   expect_shot("menu.png", menu_screen());
 }
 
 TEST_F(GameTest, ABlockOfOneCityIsSpentAfterItsFirstAnswer) {
-  const RunResult r =
+  const Outcome r =
       play(std::string("type аш\nkey Enter\ntype яш\nkey Enter\n") + kSkipCat + "shot won.png\n");
   EXPECT_EQ(r.exit_status, 0) << r.standard_error;
   expect_shot("won.png", player_won());
 }
 
 TEST_F(GameTest, ALetterWithoutABlockLetsThePlayerWin) {
-  const RunResult r = play(std::string("type аб7\nkey Enter\n") + kSkipCat + "shot won.png\n");
+  const Outcome r = play(std::string("type аб7\nkey Enter\n") + kSkipCat + "shot won.png\n");
   EXPECT_EQ(r.exit_status, 0) << r.standard_error;
   expect_shot("won.png", player_won());
 }
@@ -158,7 +159,7 @@ ScreenModel computer_won() {
 }
 
 TEST_F(GameTest, F10WaitsForTheEndOfTheLineThenTheComputerWins) {
-  const RunResult r = play(
+  const Outcome r = play(
       "type аб\nkey F10\nshot typing.png\n"
       "type 01а\nkey Enter\nshot lost.png\n"
       "key F10\nshot still.png\nkey Up\nshot menu.png\n"
@@ -179,7 +180,7 @@ TEST_F(GameTest, F10WaitsForTheEndOfTheLineThenTheComputerWins) {
 
 TEST_F(GameTest, LaunchedProgramDrawsInTheSameScreenAndTakesItsKeys) {
   install_stand_in("lost.exe");
-  const RunResult r =
+  const Outcome r =
       play("key F10\nkey Enter\nshot in_lost.png\nkey x\nshot after.png\nkey y\nshot menu.png\n");
   EXPECT_EQ(r.exit_status, 0) << r.standard_error;
   const Image in_lost = run_.shot("in_lost.png");
@@ -192,8 +193,7 @@ TEST_F(GameTest, LaunchedProgramDrawsInTheSameScreenAndTakesItsKeys) {
 
 TEST_F(GameTest, ALaunchedProgramThatCrashesLeavesTheGameGoingOn) {
   install_stand_in("lost.exe");
-  const RunResult r =
-      play("key F10\nkey Enter\nshot after.png\n", {{"KRAVIT_STAND_IN_CRASH", "1"}});
+  const Outcome r = play("key F10\nkey Enter\nshot after.png\n", {{"KRAVIT_STAND_IN_CRASH", "1"}});
   EXPECT_EQ(r.exit_status, 0) << r.standard_error;
   expect_shot("after.png", computer_won());
 }
@@ -206,11 +206,11 @@ TEST(ShippedGame, SameScriptAndClockReplayTheGame) {
                              "type москва\nkey Enter\nshot b.png\nkey F10\nkey Enter\nshot c.png\n";
   std::vector<std::string> shots;
   for (int run = 0; run < 2; ++run) {
-    HeadlessRun headless;
+    HeadlessRunner headless;
     for (const auto& entry : std::filesystem::directory_iterator(KRAVIT_DATA_DIR))
       if (entry.is_regular_file() && entry.path().extension() == ".dat")
         std::filesystem::copy_file(entry.path(), headless.directory() / entry.path().filename());
-    const RunResult r = headless.run(KRAVIT_BINARY, script, {{"KRAVIT_CLOCK", "09:30:15"}});
+    const Outcome r = headless.run(KRAVIT_BINARY, script, {{"KRAVIT_CLOCK", "09:30:15"}});
     ASSERT_EQ(r.exit_status, 0) << r.standard_error;
     std::string bytes;
     for (const char* name : {"a.png", "b.png", "c.png"}) bytes += headless.file_bytes(name);

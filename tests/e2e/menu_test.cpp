@@ -4,9 +4,10 @@
 
 #include "console/cp866.h"
 #include "game/rules.h"
-#include "headless_run.h"
 #include "menu_model.h"
 #include "screen_model.h"
+#include "support/game_scripts.h"
+#include "support/headless_runner.h"
 
 namespace kravit_test {
 namespace {
@@ -14,17 +15,17 @@ using namespace console::literals;
 
 class MenuTest : public ::testing::Test {
  protected:
-  RunResult play(const std::string& script) { return run_.run(KRAVIT_BINARY, kSkipIntro + script); }
+  Outcome play(const std::string& script) { return run_.run(KRAVIT_BINARY, kSkipIntro + script); }
   void expect_shot(const std::string& name, const ScreenModel& want) {
     const Image got = run_.shot(name);
     EXPECT_TRUE(got == want.image())
         << name << " differs first at " << first_difference(got, want.image());
   }
-  HeadlessRun run_;
+  HeadlessRunner run_;
 };
 
 TEST_F(MenuTest, ShowsWelcomeAndItemsWithTheBoxOnItemOne) {
-  const RunResult r = play("shot menu.png\n");
+  const Outcome r = play("shot menu.png\n");
   EXPECT_EQ(r.exit_status, 0) << r.standard_error;
   expect_shot("menu.png", menu_screen());
   // The box's corners in bright white, as the menu places it.
@@ -35,7 +36,7 @@ TEST_F(MenuTest, ShowsWelcomeAndItemsWithTheBoxOnItemOne) {
 }
 
 TEST_F(MenuTest, UpWrapsToExitAndFourDownsComeBack) {
-  const RunResult r = play(
+  const Outcome r = play(
       "shot menu.png\nkey Up\nshot up.png\n"
       "key Down\nkey Down\nkey Down\nkey Down\nshot round.png\n"
       "key Down\nshot down.png\n");
@@ -49,13 +50,13 @@ TEST_F(MenuTest, UpWrapsToExitAndFourDownsComeBack) {
 }
 
 TEST_F(MenuTest, OtherKeysDoNothing) {
-  const RunResult r = play("type abc 123\nkey Esc\nkey F10\nkey F1\nkey Left\nshot keys.png\n");
+  const Outcome r = play("type abc 123\nkey Esc\nkey F10\nkey F1\nkey Left\nshot keys.png\n");
   EXPECT_EQ(r.exit_status, 0) << r.standard_error;
   expect_shot("keys.png", menu_screen());
 }
 
 TEST_F(MenuTest, RulesPageCoversTheMenuAndAnyKeyGoesBack) {
-  const RunResult r = play(
+  const Outcome r = play(
       "key Down\nkey Up\nkey Enter\nshot rules.png\n"
       "key F5\nshot back.png\n");
   EXPECT_EQ(r.exit_status, 0) << r.standard_error;

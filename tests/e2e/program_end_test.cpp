@@ -8,7 +8,7 @@
 #include "console/console.h"
 #include "console/host/headless/headless_host.h"
 #include "console/program.h"
-#include "headless_run.h"
+#include "support/headless_runner.h"
 
 namespace kravit_test {
 namespace {
@@ -72,8 +72,8 @@ struct HostFailure {
 class HostFailureTest : public testing::TestWithParam<HostFailure> {};
 
 TEST_P(HostFailureTest, GivesAClearMessageAndStatusTwo) {
-  HeadlessRun run;
-  const RunResult r = run.run(KRAVIT_BINARY, GetParam().script, GetParam().environment);
+  HeadlessRunner run;
+  const Outcome r = run.run(KRAVIT_BINARY, GetParam().script, GetParam().environment);
   EXPECT_EQ(r.exit_status, console::kExitHostFailure);
   EXPECT_NE(r.standard_error.find(GetParam().message), std::string::npos) << r.standard_error;
 }

@@ -11,7 +11,7 @@
 
 #include "console/glyphs.h"
 #include "console/host/ega_colours.h"
-#include "headless_run.h"
+#include "support/headless_runner.h"
 
 namespace kravit_test {
 

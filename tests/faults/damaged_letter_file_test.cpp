@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "fault_run.h"
+#include "fault_fixture.h"
 
 namespace kravit_fault {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/menu_model.h"
-#include "fault_run.h"
+#include "fault_fixture.h"
 
 namespace kravit_fault {
 namespace {

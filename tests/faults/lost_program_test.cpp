@@ -8,7 +8,7 @@
 
 #include "console/cp866.h"
 #include "e2e/menu_model.h"
-#include "fault_run.h"
+#include "fault_fixture.h"
 
 namespace kravit_fault {
 namespace {
@@ -80,7 +80,7 @@ TEST(LostProgramLeavesAHelper, TheGameGoesOnOnceLostExeHasEnded) {
   EXPECT_EQ(o.exit_status, 0) << o.standard_error;
   EXPECT_TRUE(dir.shot("menu.png") == kravit_test::menu_screen().image());
 
-  const std::string pid_text = read_text(pid_file);
+  const std::string pid_text = file_bytes(pid_file);
   ASSERT_FALSE(pid_text.empty()) << "lost.exe never ran";
   const int helper = std::stoi(pid_text);
   const bool running = process_running(helper);

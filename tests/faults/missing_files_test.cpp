@@ -4,8 +4,7 @@
 
 #include <cstdio>
 
-#include "console/cp866.h"
-#include "fault_run.h"
+#include "fault_fixture.h"
 #include "game/city_lists.h"
 
 namespace kravit_fault {
@@ -25,7 +24,7 @@ std::vector<MissingFile> every_missing_file() {
       {"LetterFileOfAdding", "letter.dat", kIntoAdding + typed("азимутск")},
   };
   for (const game::LetterBlock& block : game::letter_blocks) {
-    const std::string letter = console::cp866_to_utf8(block.letter);
+    const std::string letter = utf8(block.letter);
     char hex[3];
     std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(block.letter[0]));
     // Any city of the letter opens its file, whatever letter is required.

@@ -4,8 +4,7 @@
 
 #include <algorithm>
 
-#include "console/cp866.h"
-#include "fault_run.h"
+#include "fault_fixture.h"
 
 namespace kravit_fault {
 namespace {
@@ -66,8 +65,7 @@ TEST_P(ParallelAdd, EveryCityOnceAndWholeAfterTheOriginal) {
   for (const auto* own : {&first, &second}) {
     std::vector<std::string> mine;
     for (const std::string& line : added)
-      if (std::find(own->begin(), own->end(), console::cp866_to_utf8(line)) != own->end())
-        mine.push_back(console::cp866_to_utf8(line));
+      if (std::find(own->begin(), own->end(), utf8(line)) != own->end()) mine.push_back(utf8(line));
     EXPECT_EQ(mine, *own);
   }
   EXPECT_EQ(added.size(), first.size() + second.size()) << "lines that are no city of either";

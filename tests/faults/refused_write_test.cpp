@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "fault_run.h"
+#include "fault_fixture.h"
 
 namespace kravit_fault {
 namespace {

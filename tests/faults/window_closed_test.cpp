@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "e2e/city_fixture.h"
-#include "fault_run.h"
+#include "fault_fixture.h"
 
 namespace kravit_fault {
 namespace {
@@ -68,7 +68,7 @@ TEST_P(WindowClosed, EndsAtOnceAndLeavesNoHalfFile) {
   EXPECT_EQ(changed_files(before, after), kNoFile);
 
   if (GetParam().closed_at) {
-    const std::string played = read_text(log);
+    const std::string played = file_bytes(log);
     EXPECT_GT(sound_end(played), 0) << "nothing was heard at all";
     EXPECT_LE(sound_end(played), *GetParam().closed_at * kTick + 1e-6)
         << "sound went on after the window was closed";
@@ -113,7 +113,7 @@ TEST(WindowClosedDuringLostProgram, EndsTheGameWithoutWaitingForIt) {
   const Outcome o = dir.run(kIntoGame + "key F10\nkey Enter\nend\n");
   EXPECT_EQ(o.exit_status, 0) << o.standard_error;
 
-  const std::string pid_text = read_text(pid_file);
+  const std::string pid_text = file_bytes(pid_file);
   ASSERT_FALSE(pid_text.empty()) << "lost.exe never ran";
   EXPECT_FALSE(std::filesystem::exists(dir.io() / "lost.done"))
       << "the game waited for lost.exe to end after the window was closed";

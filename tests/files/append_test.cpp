@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "console/cp866.h"
 #include "console/files.h"
 #include "file_fixture.h"
+#include "support/cp866_text.h"
 
 namespace kravit_test {
 namespace {
@@ -26,7 +26,7 @@ struct AppendCase {
 };
 void PrintTo(const AppendCase& c, std::ostream* os) { *os << c.name; }
 
-const std::string kMoscow = *console::utf8_to_cp866("Москва");
+const std::string kMoscow = cp866("Москва");
 const std::string k255(255, 'x');
 const std::string k256(256, 'x');
 const std::string k300(300, 'x');

@@ -11,15 +11,12 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/cp866.h"
 #include "console_fixture.h"
 #include "file_fixture.h"
+#include "support/cp866_text.h"
 
 namespace kravit_test {
 namespace {
-
-std::string cp866(const std::string& utf8) { return *console::utf8_to_cp866(utf8); }
-std::string host(const std::string& cp866_name) { return console::cp866_to_utf8(cp866_name); }
 
 // The 29 initial letters, one a line, in the order of the block table.
 std::string letters(std::size_t count = 29) {
@@ -102,7 +99,7 @@ TEST_F(CityLists, LetterFileNameIsTheLetterAndLatinPDat) {
 
 TEST_F(CityLists, ContainsWholeLinesOnly) {
   const std::string m(game::letter_blocks[12].letter);
-  write_file(host(game::letter_file_name(m)),
+  write_file(utf8(game::letter_file_name(m)),
              cp866("Москва\r\nНижний Новгород\r\nРостов-на-Дону, юг\r\n\"Тверь\"\r\n"));
   const struct {
     const char* city;
@@ -129,7 +126,7 @@ TEST_F(CityLists, ContainsWholeLinesOnly) {
 // many operations as a search that finds nothing. The unclosed quote would
 // swallow the last line if lines were read as items.
 TEST_F(CityLists, ContainsReadsToTheEndAfterAMatch) {
-  write_file(host(game::letter_file_name(kA)), cp866("абакан\r\n\"unclosed\r\nанапа\r\nачинск"));
+  write_file(utf8(game::letter_file_name(kA)), cp866("абакан\r\n\"unclosed\r\nанапа\r\nачинск"));
   const long start = console_.operations();
   EXPECT_TRUE(game::letter_file_contains(kA, cp866("абакан")));
   const long after_match = console_.operations();
@@ -146,7 +143,7 @@ TEST_F(CityLists, ContainsOnAMissingFile) {
 }
 
 TEST_F(CityLists, AppendedCityIsFoundInTheSameRun) {
-  const std::string name = host(game::letter_file_name(kA));
+  const std::string name = utf8(game::letter_file_name(kA));
   write_file(name, cp866("абакан\r\n") + "\x1A");
   EXPECT_FALSE(game::letter_file_contains(kA, cp866("ачинск")));
   game::append_to_letter_file(kA, cp866("ачинск"));
@@ -158,7 +155,7 @@ TEST_F(CityLists, AppendedCityIsFoundInTheSameRun) {
 
 TEST_F(CityLists, AppendCreatesAMissingLetterFile) {
   game::append_to_letter_file(kYa, cp866("ялта, крым"));
-  EXPECT_EQ(file_bytes(host(game::letter_file_name(kYa))), cp866("ялта, крым\r\n"));
+  EXPECT_EQ(file_bytes(utf8(game::letter_file_name(kYa))), cp866("ялта, крым\r\n"));
   EXPECT_TRUE(game::letter_file_contains(kYa, cp866("ялта, крым")));
 }
 
@@ -252,7 +249,7 @@ TEST(CityListsAndKeyEvents, HandlerLeavingTheFlowLeavesNoFileOpen) {
     WorkingDirectory dir;
     write_file("letter.dat", letters());
     write_file("kravit.dat", "c1\r\nc2\r\n");
-    write_file(host(game::letter_file_name(kA)), "a\r\nb\r\n");
+    write_file(utf8(game::letter_file_name(kA)), "a\r\nb\r\n");
     LateKeyHost host;
     console::Console console(host);
     console::Console::Activation active(console);

@@ -9,15 +9,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "console/errors.h"
+#include "support/runtime_errors.h"
+#include "support/test_files.h"
 
 namespace kravit_test {
 
@@ -25,39 +25,27 @@ namespace kravit_test {
 // lifetime; the parent stays empty, so a name that escapes upwards shows.
 class WorkingDirectory {
  public:
-  WorkingDirectory() : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kravit-files-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-      throw std::system_error(errno, std::generic_category(), "mkdtemp");
-    parent_ = pattern;
-    std::filesystem::create_directory(parent_ / "work");
-    std::filesystem::current_path(parent_ / "work");
+  WorkingDirectory()
+      : previous_(std::filesystem::current_path()),
+        parent_(std::filesystem::temp_directory_path() / "kravit-files-XXXXXX") {
+    std::filesystem::create_directory(path());
+    std::filesystem::current_path(path());
   }
+  // Leaves the directory before parent_ removes it.
   ~WorkingDirectory() {
     std::error_code ignored;
     std::filesystem::current_path(previous_, ignored);
-    std::filesystem::remove_all(parent_, ignored);
   }
   WorkingDirectory(const WorkingDirectory&) = delete;
   WorkingDirectory& operator=(const WorkingDirectory&) = delete;
 
-  std::filesystem::path path() const { return parent_ / "work"; }
-  const std::filesystem::path& parent() const { return parent_; }
+  std::filesystem::path path() const { return parent() / "work"; }
+  const std::filesystem::path& parent() const { return parent_.path(); }
 
  private:
   std::filesystem::path previous_;
-  std::filesystem::path parent_;
+  TemporaryDirectory parent_;
 };
-
-// `name` is a host (UTF-8) name relative to the current directory.
-inline void write_file(const std::filesystem::path& name, const std::string& bytes) {
-  std::ofstream(name, std::ios::binary) << bytes;
-}
-
-inline std::string file_bytes(const std::filesystem::path& name) {
-  std::ifstream in(name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The names in `directory`, sorted.
 inline std::vector<std::string> entries(const std::filesystem::path& directory) {
@@ -66,17 +54,6 @@ inline std::vector<std::string> entries(const std::filesystem::path& directory) 
     names.push_back(e.path().filename());
   std::sort(names.begin(), names.end());
   return names;
-}
-
-// The error number `f` fails with, or 0 when it does not fail.
-template <typename F>
-int error_of(F&& f) {
-  try {
-    f();
-  } catch (const console::RuntimeError& e) {
-    return e.code();
-  }
-  return 0;
 }
 
 // Runs `f` in a child process and returns its exit status: what `f`

@@ -9,11 +9,11 @@
 #include "game/city_lists.h"
 #include "game/computer_reply.h"
 #include "game/game_state.h"
+#include "support/cp866_text.h"
 
 namespace {
+using kravit_test::cp866;
 using namespace console::literals;
-
-std::string cp866(const std::string& utf8) { return *console::utf8_to_cp866(utf8); }
 
 TEST(LetterRule, SkipsTheFourLettersThatNoCityBeginsWith) {
   struct Case {

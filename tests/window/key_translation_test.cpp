@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/cp866.h"
+#include "support/cp866_text.h"
 
 namespace console::host {
 namespace {
@@ -14,8 +15,9 @@ namespace {
 using namespace console::literals;
 using Action = KeyTranslator::Action;
 
-std::uint8_t cp866(std::string_view one_character) {
-  return static_cast<std::uint8_t>(*console::utf8_to_cp866(one_character)->begin());
+// The byte of one character given in UTF-8.
+std::uint8_t byte_of(std::string_view one_character) {
+  return static_cast<std::uint8_t>(kravit_test::cp866(one_character).at(0));
 }
 
 TEST(PcScanCode, MainBlockCursorBlockAndKeypad) {
@@ -95,7 +97,7 @@ TEST(KeyTranslator, KeysAsThePcDeliveredThem) {
     std::vector<Event> events;
     std::vector<KeyPress> expected;
   };
-  const std::uint8_t yi = cp866("й"), big_yi = cp866("Й");
+  const std::uint8_t yi = byte_of("й"), big_yi = byte_of("Й");
   const Case cases[] = {
       {"host letter", {Down{SDL_SCANCODE_Q, SDLK_q}, Text{"q"}}, {{'q', 16}}},
       {"host capital",
@@ -146,7 +148,7 @@ TEST(KeyTranslator, KeysAsThePcDeliveredThem) {
       {"text after a release belongs to an input method",
        {Down{SDL_SCANCODE_F1}, Up{SDL_SCANCODE_F1}, Text{"x"}},
        {{0, 59}, {'x', 45}}},
-      {"text with no key of its own", {Text{"ая"}}, {{cp866("а"), 33}, {cp866("я"), 44}}},
+      {"text with no key of its own", {Text{"ая"}}, {{byte_of("а"), 33}, {byte_of("я"), 44}}},
       {"modifiers alone deliver nothing",
        {Down{SDL_SCANCODE_LSHIFT}, Down{SDL_SCANCODE_LCTRL}, Down{SDL_SCANCODE_CAPSLOCK}},
        {}},

@@ -1,9 +1,9 @@
-#include "fault_run.h"
+#include "support/headless_runner.h"
 
 #include <fcntl.h>
 #include <grp.h>
+#include <png.h>
 #include <poll.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,70 +12,30 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <regex>
-#include <sstream>
 #include <stdexcept>
 
-#include "console/cp866.h"
-#include "game/city_lists.h"
-
-namespace kravit_fault {
+namespace kravit_test {
 
 namespace fs = std::filesystem;
 
-GameDirectory::GameDirectory() {
-  char name[] = "/tmp/kravit-fault-XXXXXX";
-  if (!mkdtemp(name)) throw std::runtime_error("mkdtemp failed");
-  root_ = name;
+// Under /tmp rather than $TMPDIR: a run as nobody must be able to reach
+// it, and a private temporary directory would stop it on the way.
+HeadlessRunner::HeadlessRunner()
+    : root_("/tmp/kravit-run-XXXXXX"), directory_(root_.path() / "work"), io_(root_.path() / "io") {
   // Reachable by an unprivileged run once give_to has handed it over.
-  fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                             fs::perms::others_read | fs::perms::others_exec);
-  game_ = root_ / "game";
-  io_ = root_ / "io";
-  fs::create_directory(game_);
+  fs::permissions(root_.path(), fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec);
+  fs::create_directory(directory_);
   fs::create_directory(io_);
 }
 
-GameDirectory::~GameDirectory() {
-  std::error_code ignored;
-  fs::remove_all(root_, ignored);
-}
-
-void GameDirectory::install_shipped_files() {
-  for (const auto& entry : fs::directory_iterator(KRAVIT_DATA_DIR))
-    if (entry.is_regular_file()) fs::copy_file(entry.path(), game_ / entry.path().filename());
-}
-
-void GameDirectory::write(const std::string& name, const std::string& bytes) const {
-  std::ofstream out(game_ / name, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  if (!out) throw std::runtime_error("cannot write " + name);
-}
-
-std::string GameDirectory::read(const std::string& name) const { return read_text(game_ / name); }
-
-void GameDirectory::remove(const std::string& name) const { fs::remove(game_ / name); }
-
-std::map<std::string, std::string> GameDirectory::snapshot() const {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(game_))
-    if (entry.is_regular_file()) {
-      const std::string name = fs::relative(entry.path(), game_).string();
-      files[name] = read(name);
-    }
-  return files;
-}
-
-void GameDirectory::give_to(unsigned uid) const {
+void HeadlessRunner::give_to(unsigned uid) const {
   const auto hand_over = [uid](const fs::path& p) {
     if (lchown(p.c_str(), uid, uid) != 0) throw std::runtime_error("cannot chown " + p.string());
   };
-  hand_over(root_);
-  for (const auto& entry : fs::recursive_directory_iterator(root_)) hand_over(entry.path());
-}
-
-Image GameDirectory::shot(const std::string& name) const {
-  return kravit_test::read_png(io_ / name);
+  hand_over(root_.path());
+  for (const auto& entry : fs::recursive_directory_iterator(root_.path())) hand_over(entry.path());
 }
 
 namespace {
@@ -85,7 +45,8 @@ bool drop_to_nobody() {
 }
 
 [[noreturn]] void fail_in_child(const char* what) {
-  const std::string line = std::string("fault_run: ") + what + ": " + std::strerror(errno) + "\n";
+  const std::string line =
+      std::string("headless_runner: ") + what + ": " + std::strerror(errno) + "\n";
   [[maybe_unused]] const auto ignored = ::write(2, line.data(), line.size());
   _exit(127);
 }
@@ -96,20 +57,20 @@ struct Started {
   std::string standard_error;
 };
 
-Started start(const fs::path& game, const fs::path& script, const Launch& launch) {
+Started start(const fs::path& directory, const fs::path& script, const Launch& launch) {
   int pipe_ends[2];
   if (pipe2(pipe_ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   const pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
     dup2(pipe_ends[1], 2);  // dup2 clears close-on-exec on the copy
-    if (chdir(game.c_str()) != 0) fail_in_child("chdir");
+    if (chdir(directory.c_str()) != 0) fail_in_child("chdir");
     setenv("KRAVIT_HOST", "headless", 1);
     setenv("KRAVIT_SCRIPT", script.c_str(), 1);
     unsetenv("KRAVIT_CLOCK");
     unsetenv("KRAVIT_SOUND_LOG");
     for (const auto& [name, value] : launch.environment) setenv(name.c_str(), value.c_str(), 1);
-    // A crashing launched program must not leave a core file in the game's directory.
+    // A crashing launched program must not leave a core file in the directory.
     const rlimit no_core{0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
     if (launch.file_size_limit) {
@@ -120,7 +81,7 @@ Started start(const fs::path& game, const fs::path& script, const Launch& launch
     std::signal(SIGXFSZ, SIG_DFL);
     std::signal(SIGPIPE, SIG_DFL);
     if (launch.as_nobody && !drop_to_nobody()) fail_in_child("dropping to nobody");
-    execl(KRAVIT_BINARY, KRAVIT_BINARY, static_cast<char*>(nullptr));
+    execl(launch.program.c_str(), launch.program.c_str(), static_cast<char*>(nullptr));
     fail_in_child("exec");
   }
   close(pipe_ends[1]);
@@ -158,9 +119,18 @@ void drain(std::vector<Started>& runs) {
 
 }  // namespace
 
-Outcome GameDirectory::run(const Launch& launch) const { return run_together({launch}).front(); }
+Outcome HeadlessRunner::run(const Launch& launch) const { return run_together({launch}).front(); }
 
-std::vector<Outcome> GameDirectory::run_together(const std::vector<Launch>& launches) const {
+Outcome HeadlessRunner::run(const std::string& program, const std::string& script,
+                            const Environment& environment) const {
+  Launch launch;
+  launch.program = program;
+  launch.script = script;
+  launch.environment = environment;
+  return run(launch);
+}
+
+std::vector<Outcome> HeadlessRunner::run_together(const std::vector<Launch>& launches) const {
   std::vector<fs::path> scripts;
   for (std::size_t i = 0; i < launches.size(); ++i) {
     scripts.push_back(io_ / ("script-" + std::to_string(i) + ".txt"));
@@ -169,7 +139,7 @@ std::vector<Outcome> GameDirectory::run_together(const std::vector<Launch>& laun
   }
   std::vector<Started> runs;
   for (std::size_t i = 0; i < launches.size(); ++i)
-    runs.push_back(start(game_, scripts[i], launches[i]));
+    runs.push_back(start(directory_, scripts[i], launches[i]));
   drain(runs);
   std::vector<Outcome> outcomes;
   for (Started& s : runs) {
@@ -186,43 +156,19 @@ std::vector<Outcome> GameDirectory::run_together(const std::vector<Launch>& laun
   return outcomes;
 }
 
-std::string cp866(const std::string& utf8) {
-  const auto bytes = console::utf8_to_cp866(utf8);
-  if (!bytes) throw std::invalid_argument("not in code page 866: " + utf8);
-  return *bytes;
-}
-
-std::string letter_file(const std::string& utf8_letter) {
-  return console::cp866_to_utf8(game::letter_file_name(cp866(utf8_letter)));
-}
-
-std::vector<std::string> changed_files(const std::map<std::string, std::string>& before,
-                                       const std::map<std::string, std::string>& after) {
-  std::vector<std::string> names;
-  for (const auto& [name, bytes] : before)
-    if (!after.contains(name) || after.at(name) != bytes) names.push_back(name);
-  for (const auto& [name, bytes] : after)
-    if (!before.contains(name)) names.push_back(name);
-  return names;
-}
-
-bool reports_error(const std::string& standard_error, int code) {
-  const std::regex line("(^|\n)Error " + std::to_string(code) + " at pgm-ctr: [0-9]+(\n|$)");
-  return std::regex_search(standard_error, line);
-}
-
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-bool process_running(int pid) {
-  // The state follows the command's closing parenthesis in /proc/<pid>/stat.
-  const std::string stat = read_text("/proc/" + std::to_string(pid) + "/stat");
-  const std::size_t paren = stat.rfind(')');
-  return paren != std::string::npos && stat.size() > paren + 2 && stat[paren + 2] != 'Z';
+Image read_png(const fs::path& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str()))
+    throw std::runtime_error("cannot read " + path.string());
+  image.format = PNG_FORMAT_RGB;
+  Image out;
+  out.width = static_cast<int>(image.width);
+  out.height = static_cast<int>(image.height);
+  out.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr))
+    throw std::runtime_error("cannot decode " + path.string());
+  return out;
 }
 
 bool nobody_is_refused_writing(const fs::path& path) {
@@ -238,4 +184,4 @@ bool nobody_is_refused_writing(const fs::path& path) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-}  // namespace kravit_fault
+}  // namespace kravit_test
