@@ -10,10 +10,19 @@
 namespace console {
 
 namespace {
-// The game program's time unit is 2048 PIT counts; the animations' is a
-// 22nd of a clock tick.
+// The game program's time unit is 2048 PIT counts, 32 to a clock tick;
+// the animations' is a 22nd of a clock tick.
 constexpr host::Time kGameUnit = 2048 * host::kUnitsPerPitCount;
-constexpr host::Time kAnimationUnit = host::kUnitsPerTick / 22;
+constexpr std::int64_t kGameUnitsPerTick = 32;
+constexpr std::int64_t kAnimationUnitsPerTick = 22;
+constexpr host::Time kAnimationUnit = host::kUnitsPerTick / kAnimationUnitsPerTick;
+
+// A whole note, four beats, lasts 240 / T seconds at tempo T. The game's
+// sound code counts that as 139825 / T of its units (139825 units are
+// 240.0 s); the animations' as 96000 / T of theirs (96000 22nds of a tick
+// are 239.7 s), each rounded down as its own code did.
+constexpr std::int64_t kGameWholeNoteAtTempo1 = 139825;
+constexpr std::int64_t kAnimationWholeNoteAtTempo1 = 96000;
 
 // Octave-0 divisors of the PIT clock: a just scale on C = 66 Hz.
 constexpr std::array<int, 12> kGameDivisors = {18078, 17016, 16070, 15225, 14463, 13559,
@@ -78,10 +87,10 @@ class Scanner {
 host::Time duration(SoundFlavour flavour, const MusicSettings& s, int n, int dots) {
   std::int64_t units = 0;
   if (flavour == SoundFlavour::game) {
-    const std::int64_t whole = 139825 / s.tempo;
+    const std::int64_t whole = kGameWholeNoteAtTempo1 / s.tempo;
     units = whole / n;
   } else {
-    units = 96000 / (static_cast<std::int64_t>(s.tempo) * n);
+    units = kAnimationWholeNoteAtTempo1 / (static_cast<std::int64_t>(s.tempo) * n);
   }
   for (std::int64_t addition = units; dots > 0; --dots) {
     addition /= 2;
@@ -176,8 +185,8 @@ std::vector<Note> parse_music(std::string_view text, MusicSettings& settings,
 }
 
 host::Time tone_length(SoundFlavour flavour, double ticks) {
-  if (flavour == SoundFlavour::game) return std::llround(ticks * 32) * kGameUnit;
-  return std::llround(ticks * 22) * kAnimationUnit;
+  if (flavour == SoundFlavour::game) return std::llround(ticks * kGameUnitsPerTick) * kGameUnit;
+  return std::llround(ticks * kAnimationUnitsPerTick) * kAnimationUnit;
 }
 
 }  // namespace console

@@ -1,0 +1,58 @@
+// When a drawn picture is shown: at once when the program waits, and while
+// it draws without waiting, once an interval has passed since the last one.
+#include "console/host/picture_pacing.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+using console::host::PicturePacing;
+using Clock = PicturePacing::Clock;
+using std::chrono::milliseconds;
+
+// A run of events a millisecond-stamped program makes: 'd' draws, 'w'
+// waits, digits let that many milliseconds pass. What is shown is
+// written down as the event's index.
+std::vector<int> shown(std::optional<milliseconds> interval, const std::string& events) {
+  PicturePacing pacing(interval ? std::optional<Clock::duration>(*interval) : std::nullopt);
+  Clock::time_point now{};
+  std::vector<int> pictures;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const char e = events[i];
+    if (e >= '0' && e <= '9') now += milliseconds(e - '0');
+    if ((e == 'd' && pacing.changed(now)) || (e == 'w' && pacing.waiting(now)))
+      pictures.push_back(static_cast<int>(i));
+  }
+  return pictures;
+}
+
+struct Case {
+  const char* what;
+  std::optional<milliseconds> interval;
+  const char* events;
+  std::vector<int> shown;
+};
+
+class Pacing : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Pacing, ShowsWhatTheRuleSays) {
+  EXPECT_EQ(shown(GetParam().interval, GetParam().events), GetParam().shown) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rule, Pacing,
+    ::testing::Values(
+        Case{"the first change is shown at once", milliseconds(8), "d", {0}},
+        Case{"a wait shows the change not yet shown", milliseconds(8), "ddw", {0, 2}},
+        Case{"a wait with nothing new shows nothing", milliseconds(8), "dww", {0}},
+        Case{"a burst costs one picture an interval", milliseconds(8), "d1d1d9d1d", {0, 6}},
+        Case{"the interval counts from the last shown, a wait's included",
+             milliseconds(8),
+             "d1dw5d5d",
+             {0, 3, 7}},
+        Case{"without an interval only waits show", std::nullopt, "d9d9dw9dw", {5, 8}}),
+    [](const auto& info) { return std::to_string(info.index); });
+
+}  // namespace
