@@ -116,11 +116,4 @@ void cat_animation() {
 
 }  // namespace cat
 
-int main() {
-  constexpr console::ProgramDescription kCat{
-      .name = "win",
-      .sound = console::SoundFlavour::animation,
-      .end = console::EndPolicy::cut_music_leave_screen,
-  };
-  return console::program_main(kCat, cat::cat_animation);
-}
+int main() { return console::program_main(console::animation_program("win"), cat::cat_animation); }

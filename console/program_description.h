@@ -30,4 +30,10 @@ struct ProgramDescription {
   std::span<const host::Companion> companions = {};
 };
 
+// One of the animations the game runs: their sound, the music cut off at
+// the end and the screen left to the caller; they start no program.
+constexpr ProgramDescription animation_program(std::string_view name) {
+  return {.name = name, .sound = SoundFlavour::animation, .end = EndPolicy::cut_music_leave_screen};
+}
+
 }  // namespace console

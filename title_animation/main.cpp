@@ -97,10 +97,5 @@ void title_animation() {
 }  // namespace title
 
 int main() {
-  constexpr console::ProgramDescription kTitle{
-      .name = "start",
-      .sound = console::SoundFlavour::animation,
-      .end = console::EndPolicy::cut_music_leave_screen,
-  };
-  return console::program_main(kTitle, title::title_animation);
+  return console::program_main(console::animation_program("start"), title::title_animation);
 }

@@ -20,11 +20,7 @@ using console::FileMode::append;
 using console::FileMode::input;
 namespace fs = std::filesystem;
 
-class FileErrors : public ::testing::Test {
- protected:
-  WorkingDirectory dir_;
-  TextFiles files_;
-};
+class FileErrors : public FilesTest {};
 
 TEST_F(FileErrors, ChannelsThatAreNotOpenOrDoNotExist) {
   write_file("a.dat", "a\r\n");

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "console/errors.h"
+#include "console/files.h"
 #include "support/runtime_errors.h"
 #include "support/test_files.h"
 
@@ -45,6 +46,13 @@ class WorkingDirectory {
  private:
   std::filesystem::path previous_;
   TemporaryDirectory parent_;
+};
+
+// Text files on channels, in a fresh working directory.
+class FilesTest : public ::testing::Test {
+ protected:
+  WorkingDirectory dir_;
+  console::TextFiles files_;
 };
 
 // The names in `directory`, sorted.

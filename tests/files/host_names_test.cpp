@@ -17,11 +17,7 @@ using console::FileMode::append;
 using console::FileMode::input;
 namespace fs = std::filesystem;
 
-class HostNames : public ::testing::Test {
- protected:
-  WorkingDirectory dir_;
-  TextFiles files_;
-};
+class HostNames : public FilesTest {};
 
 TEST_F(HostNames, CyrillicNameIsTheUtf8HostFile) {
   files_.open("\xA0p.dat", append, 1);  // "аp.dat"

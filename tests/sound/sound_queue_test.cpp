@@ -124,7 +124,7 @@ TEST(SoundAtTheEnd, AnAnimationsMusicIsCutWhenItEnds) {
         console::sound_tone(25000, 3);  // waits for the first: the program ends 3 ticks in
         console::play_music("MBo3L8ED+ED+Eo2Bo3DCL2o2A");
       },
-      {.sound = SoundFlavour::animation, .end = console::EndPolicy::cut_music_leave_screen});
+      console::animation_program("animation"));
   EXPECT_EQ(status, 0);
   host.speaker_cut(host.now());
   std::fflush(file);
