@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ struct Case {
   const char* events;
   std::vector<int> shown;
 };
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 
 class Pacing : public ::testing::TestWithParam<Case> {};
 
