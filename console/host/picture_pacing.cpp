@@ -3,15 +3,14 @@
 namespace console::host {
 
 bool PicturePacing::changed(Clock::time_point now) {
-  unshown_ = true;
-  if (!interval_ || (last_shown_ && now - *last_shown_ < *interval_)) return false;
-  return waiting(now);
+  if (!first_unshown_) first_unshown_ = now;
+  if (!interval_ || now - *first_unshown_ < *interval_) return false;
+  return waiting();
 }
 
-bool PicturePacing::waiting(Clock::time_point now) {
-  if (!unshown_) return false;
-  unshown_ = false;
-  last_shown_ = now;
+bool PicturePacing::waiting() {
+  if (!first_unshown_) return false;
+  first_unshown_.reset();
   return true;
 }
 

@@ -2,9 +2,9 @@
 // every host that shows pictures as they are drawn (the window, and a
 // launched program sending its pictures to its caller): at once when the
 // program waits; while it draws without waiting, at a drawing call once an
-// interval has passed since the last picture shown. So a step that draws
-// and then waits ends in a picture, and a burst of drawing costs one
-// picture an interval, not one a drawing call.
+// interval has passed since the first change not yet shown. So a step that
+// draws and then waits shows exactly one picture, whole, and a long burst
+// of drawing costs one picture an interval, not one a drawing call.
 #pragma once
 
 #include <chrono>
@@ -25,12 +25,11 @@ class PicturePacing {
 
   // The program is about to wait (or to hand the display over): true when
   // a change has not been shown yet (and so counts as shown now).
-  bool waiting(Clock::time_point now);
+  bool waiting();
 
  private:
   std::optional<Clock::duration> interval_;
-  std::optional<Clock::time_point> last_shown_;
-  bool unshown_ = false;
+  std::optional<Clock::time_point> first_unshown_;  // of the changes not shown yet
 };
 
 }  // namespace console::host

@@ -1,5 +1,6 @@
 // When a drawn picture is shown: at once when the program waits, and while
-// it draws without waiting, once an interval has passed since the last one.
+// it draws without waiting, once an interval has passed since the first
+// change not yet shown.
 #include "console/host/picture_pacing.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ std::vector<int> shown(std::optional<milliseconds> interval, const std::string& 
   for (std::size_t i = 0; i < events.size(); ++i) {
     const char e = events[i];
     if (e >= '0' && e <= '9') now += milliseconds(e - '0');
-    if ((e == 'd' && pacing.changed(now)) || (e == 'w' && pacing.waiting(now)))
+    if ((e == 'd' && pacing.changed(now)) || (e == 'w' && pacing.waiting()))
       pictures.push_back(static_cast<int>(i));
   }
   return pictures;
@@ -46,14 +47,20 @@ TEST_P(Pacing, ShowsWhatTheRuleSays) {
 INSTANTIATE_TEST_SUITE_P(
     Rule, Pacing,
     ::testing::Values(
-        Case{"the first change is shown at once", milliseconds(8), "d", {0}},
-        Case{"a wait shows the change not yet shown", milliseconds(8), "ddw", {0, 2}},
-        Case{"a wait with nothing new shows nothing", milliseconds(8), "dww", {0}},
-        Case{"a burst costs one picture an interval", milliseconds(8), "d1d1d9d1d", {0, 6}},
-        Case{"the interval counts from the last shown, a wait's included",
+        Case{"a step that draws and waits shows one picture, at the wait",
              milliseconds(8),
-             "d1dw5d5d",
-             {0, 3, 7}},
+             "ddddw",
+             {4}},
+        Case{"a wait with nothing new shows nothing", milliseconds(8), "dww", {1}},
+        Case{"the interval counts from the first change not shown",
+             milliseconds(8),
+             "w9d5d5dw",
+             {6}},
+        Case{"a long burst costs one picture an interval", milliseconds(8), "d1d1d9d1dw", {6, 9}},
+        Case{"a change right after a picture starts a new interval",
+             milliseconds(8),
+             "dw1d7d1d",
+             {1, 7}},
         Case{"without an interval only waits show", std::nullopt, "d9d9dw9dw", {5, 8}}),
     [](const auto& info) { return std::to_string(info.index); });
 

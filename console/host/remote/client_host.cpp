@@ -118,7 +118,7 @@ class ClientHost : public Host {
   }
 
   void send_unsent_frame() {
-    if (pacing_.waiting(std::chrono::steady_clock::now())) send_frame();
+    if (pacing_.waiting()) send_frame();
   }
 
   void send_frame() {

@@ -304,7 +304,7 @@ void WindowHost::present(const Frame& frame) {
 }
 
 void WindowHost::hand_over_unshown() {
-  if (pacing_.waiting(SteadyClock::now())) hand_over();
+  if (pacing_.waiting()) hand_over();
 }
 
 void WindowHost::hand_over() {
