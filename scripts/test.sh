@@ -32,7 +32,7 @@ unset LSAN_OPTIONS
 # program.
 export TSAN_OPTIONS="suppressions=$(pwd)/tests/thread_suppressions.txt"
 suite build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRAVIT_SANITIZE=thread -DKRAVIT_BENCHMARKS=OFF \
-  -- -R '^(WindowHost|AudioDevice|Playback|SoundQueue|SoundWhileKeys|SoundAtTheEnd|ProgramEnd)\.|Launched|Crashes'
+  -- -R '^(WindowHost|AudioDevice|Playback|SoundQueue|SoundWhileKeys|SoundAtTheEnd|ProgramEnd)[./]|Launched|Crashes'
 unset TSAN_OPTIONS
 sh fuzz/run.sh 30
 sh scripts/check-package.sh

@@ -233,11 +233,15 @@ std::vector<std::pair<double, long>> read_frame_log(const std::string& path) {
 
 // The frame log starts with the host's start as frame 0 and numbers the
 // pictures that reach the window, in wall-clock seconds.
-TEST(WindowHost, WritesEveryPictureShownToTheFrameLog) {
+// Both ways of drawing the picture: the GPU's and the CPU's.
+class Pictures : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Pictures, WritesEveryPictureShownToTheFrameLog) {
   ScopedEnvironment environment;
-  const std::string log = testing::TempDir() + "window_host_frames.log";
+  const std::string log = testing::TempDir() + "window_host_frames_" + GetParam() + ".log";
   std::remove(log.c_str());
   environment.set("KRAVIT_FRAME_LOG", log.c_str());
+  environment.set("KRAVIT_PRESENTER", GetParam());
   const double before =
       std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
   auto host = window_host_for_test(environment);
@@ -269,6 +273,22 @@ TEST(WindowHost, WritesEveryPictureShownToTheFrameLog) {
     if (i > 0) {
       EXPECT_GE(lines[i].first, lines[i - 1].first) << i;
     }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowHost, Pictures, ::testing::Values("cpu", "gpu"),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST(WindowHost, RefusesAPresenterItDoesNotKnow) {
+  ScopedEnvironment environment;
+  environment.set("KRAVIT_PRESENTER", "vulkan");
+  try {
+    make_window_host("KRAVIT");
+    ADD_FAILURE() << "a window opened with an unknown presenter";
+  } catch (const std::runtime_error& e) {
+    const std::string what = e.what();
+    if (what.find("KRAVIT_PRESENTER") == std::string::npos) GTEST_SKIP() << what;  // no display
+    EXPECT_EQ(what, "cannot open a window: KRAVIT_PRESENTER is \"vulkan\"; it must be cpu or gpu");
   }
 }
 

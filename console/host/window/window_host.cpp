@@ -36,7 +36,9 @@
 #include "audio_device.h"
 #include "clock.h"
 #include "key_translation.h"
+#include "presenter.h"
 #include "scaling.h"
+#include "window_picture.h"
 
 namespace console::host {
 
@@ -57,13 +59,6 @@ enum Wake : Sint32 { kFrameReady, kHideWindow, kFlowEnded };
 [[noreturn]] void cannot_open(const std::string& why = SDL_GetError()) {
   throw std::runtime_error("cannot open a window: " + why);
 }
-
-struct FrameCopy {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> pixels;
-  std::array<std::uint8_t, 16> palette{};
-};
 
 // Xlib converts window titles through the C library's character-type
 // locale, and in the "C" locale the Cyrillic of the layout's name is lost.
@@ -86,6 +81,18 @@ void log_frame(std::FILE* log, std::chrono::system_clock::time_point at, long nu
       std::chrono::duration_cast<std::chrono::microseconds>(at.time_since_epoch()).count();
   std::fprintf(log, "%lld.%06lld %ld\n", us / 1000000, us % 1000000, number);
   std::fflush(log);
+}
+
+// The OpenGL driver's own name for its renderer ("llvmpipe (LLVM 15.0.6,
+// 256 bits)"), where SDL's renderer is OpenGL and its context current;
+// empty otherwise.
+std::string gl_renderer_name() {
+  if (!SDL_GL_GetCurrentContext()) return {};
+  using GetString = const unsigned char* (*)(unsigned);
+  const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const unsigned char* name = get_string ? get_string(kGlRenderer) : nullptr;
+  return name ? reinterpret_cast<const char*>(name) : "";
 }
 
 Time time_of_day_now() {
@@ -134,11 +141,10 @@ class WindowHost final : public Host {
   void close_window();
   void toggle_full_screen();
   void show_layout_in_title();
+  void create_window(Extent size);
+  void choose_presenter();
   bool take_latest_frame();
   void render();
-  void upload_frame();
-  bool ensure_texture(SDL_Texture*& texture, Extent& size, Extent wanted, int access,
-                      SDL_ScaleMode scale_mode);
 
   // Program thread.
   void hand_over_unshown();
@@ -164,18 +170,13 @@ class WindowHost final : public Host {
   bool utf8_titles_ = false;
   Uint32 wake_event_ = 0;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* frame_texture_ = nullptr;   // the frame at its own size
-  SDL_Texture* scaled_texture_ = nullptr;  // the frame scaled up by whole pixels
-  Extent frame_texture_size_;
-  Extent scaled_texture_size_;
-  int max_texture_size_ = 0;
+  SDL_Renderer* renderer_ = nullptr;  // none when the CPU draws the picture
+  std::unique_ptr<WindowPicture> picture_;
   Uint64 next_redraw_ms_ = 0;
   bool frame_waiting_ = false;  // a frame was presented and not yet shown
   bool redraw_ = true;          // the window needs drawing again anyway
-  bool upload_ = false;         // `shown_` differs from the frame texture
+  bool changed_ = false;        // `shown_` is not the picture drawn last
   FrameCopy shown_;
-  std::vector<std::uint32_t> argb_;
   KeyTranslator translator_;
   std::vector<KeyPress> translated_;
   std::FILE* frame_log_ = nullptr;
@@ -233,20 +234,8 @@ void WindowHost::open() {
     size.width = std::clamp(fit.width, kSmallestWindow.width, size.width);
     size.height = std::clamp(fit.height, kSmallestWindow.height, size.height);
   }
-  window_ = SDL_CreateWindow(name_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             size.width, size.height,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
-  if (!window_) cannot_open();
-  SDL_SetWindowMinimumSize(window_, kSmallestWindow.width, kSmallestWindow.height);
-
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (!renderer_) cannot_open();
-  SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer_, &info) == 0) {
-    const int w = info.max_texture_width, h = info.max_texture_height;
-    max_texture_size_ = (w > 0 && h > 0) ? std::min(w, h) : std::max(w, h);
-  }
+  create_window(size);
+  choose_presenter();
   SDL_DisplayMode mode;
   if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
     frame_interval_ = std::chrono::nanoseconds(std::chrono::seconds(1)) / mode.refresh_rate;
@@ -269,18 +258,61 @@ void WindowHost::open() {
   }
 }
 
+void WindowHost::create_window(Extent size) {
+  window_ = SDL_CreateWindow(name_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             size.width, size.height,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+  if (!window_) cannot_open();
+  SDL_SetWindowMinimumSize(window_, kSmallestWindow.width, kSmallestWindow.height);
+}
+
+// The GPU through SDL's renderer, unless that renderer rasterises on the
+// CPU itself (or KRAVIT_PRESENTER says cpu): then one pass on the CPU into
+// the window's surface costs a fraction of its two GL passes.
+void WindowHost::choose_presenter() {
+  const char* asked = std::getenv("KRAVIT_PRESENTER");
+  const auto choice = presenter_asked(asked);
+  if (!choice)
+    cannot_open(std::string("KRAVIT_PRESENTER is \"") + asked + "\"; it must be cpu or gpu");
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (!renderer_) cannot_open();
+  bool cpu = *choice == PresenterChoice::cpu;
+  if (*choice == PresenterChoice::by_renderer) {
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_, &info);
+    cpu = is_software_rasteriser(info.name ? info.name : "", gl_renderer_name());
+  }
+  if (!cpu) {
+    picture_ = make_gpu_picture(renderer_);
+    return;
+  }
+  // A window that has had a renderer keeps its GL; the surface wants a
+  // plain one.
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  SDL_DestroyRenderer(renderer_);
+  renderer_ = nullptr;
+  SDL_DestroyWindow(window_);
+  window_ = nullptr;
+  create_window({width, height});
+  picture_ = make_cpu_picture(window_);
+  if (picture_) return;
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);  // no surface: the GPU path after all
+  if (!renderer_) cannot_open();
+  picture_ = make_gpu_picture(renderer_);
+}
+
 void WindowHost::release() {
   // The console has waited for what it wants heard; the device still holds
   // its latency's worth, which close lets play out.
   audio_.close();
   sound_log_.finish();
-  if (frame_texture_) SDL_DestroyTexture(frame_texture_);
-  if (scaled_texture_) SDL_DestroyTexture(scaled_texture_);
+  picture_.reset();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   if (frame_log_) std::fclose(frame_log_);
   frame_log_ = nullptr;
-  frame_texture_ = scaled_texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
   SDL_Quit();
@@ -476,10 +508,8 @@ void WindowHost::handle(const SDL_Event& event) {
       break;
     case SDL_RENDER_DEVICE_RESET:
       // Every texture is gone; make them again from the frame kept here.
-      if (frame_texture_) SDL_DestroyTexture(frame_texture_);
-      if (scaled_texture_) SDL_DestroyTexture(scaled_texture_);
-      frame_texture_ = scaled_texture_ = nullptr;
-      frame_texture_size_ = scaled_texture_size_ = {};
+      if (picture_) picture_->textures_lost();
+      changed_ = true;
       redraw_ = true;
       break;
     default:
@@ -550,74 +580,18 @@ bool WindowHost::take_latest_frame() {
   return true;
 }
 
-bool WindowHost::ensure_texture(SDL_Texture*& texture, Extent& size, Extent wanted, int access,
-                                SDL_ScaleMode scale_mode) {
-  if (texture && size == wanted) return true;
-  if (texture) SDL_DestroyTexture(texture);
-  texture =
-      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, access, wanted.width, wanted.height);
-  size = texture ? wanted : Extent{};
-  if (texture) SDL_SetTextureScaleMode(texture, scale_mode);
-  return texture != nullptr;
-}
-
-void WindowHost::upload_frame() {
-  std::array<std::uint32_t, 16> colours;
-  for (std::size_t i = 0; i < colours.size(); ++i) {
-    const Rgb rgb = ega_rgb(shown_.palette[i] & 0x3F);
-    colours[i] = 0xFF000000u | std::uint32_t{rgb.r} << 16 | std::uint32_t{rgb.g} << 8 | rgb.b;
-  }
-  argb_.resize(shown_.pixels.size());
-  std::transform(shown_.pixels.begin(), shown_.pixels.end(), argb_.begin(),
-                 [&](std::uint8_t index) { return colours[index & 0x0F]; });
-  SDL_UpdateTexture(frame_texture_, nullptr, argb_.data(),
-                    shown_.width * static_cast<int>(sizeof(std::uint32_t)));
-  upload_ = false;
-}
-
 void WindowHost::render() {
   const bool new_picture = take_latest_frame();
-  if (new_picture) upload_ = true;
+  if (new_picture) changed_ = true;
   frame_waiting_ = false;
   redraw_ = false;
   next_redraw_ms_ =
       SDL_GetTicks64() +
       static_cast<Uint64>(
           std::chrono::duration_cast<std::chrono::milliseconds>(frame_interval_).count());
-
-  int output_width = 0, output_height = 0;
-  SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
-  const Placement place = fit_four_by_three({output_width, output_height});
-  const SDL_Rect destination{place.x, place.y, place.width, place.height};
-  const Extent source{shown_.width, shown_.height};
-  const bool graphics = source.width > 0 && source.height > 0 &&
-                        shown_.pixels.size() >= std::size_t(source.width) * source.height;
-
-  SDL_Texture* picture = nullptr;
-  if (graphics) {
-    const Extent before = frame_texture_size_;
-    if (ensure_texture(frame_texture_, frame_texture_size_, source, SDL_TEXTUREACCESS_STREAMING,
-                       SDL_ScaleModeNearest)) {
-      if (upload_ || !(before == source)) upload_frame();
-      picture = frame_texture_;
-    }
-  }
-  if (picture && SDL_RenderTargetSupported(renderer_)) {
-    const Extent factors = integer_factors(source, {place.width, place.height}, max_texture_size_);
-    const Extent scaled{source.width * factors.width, source.height * factors.height};
-    if (ensure_texture(scaled_texture_, scaled_texture_size_, scaled, SDL_TEXTUREACCESS_TARGET,
-                       SDL_ScaleModeLinear) &&
-        SDL_SetRenderTarget(renderer_, scaled_texture_) == 0) {
-      SDL_RenderCopy(renderer_, frame_texture_, nullptr, nullptr);
-      SDL_SetRenderTarget(renderer_, nullptr);
-      picture = scaled_texture_;
-    }
-  }
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  if (picture) SDL_RenderCopy(renderer_, picture, nullptr, &destination);
-  SDL_RenderPresent(renderer_);
-  if (frame_log_ && picture && new_picture)
+  const bool drawn = picture_->draw(shown_, changed_);
+  if (drawn) changed_ = false;
+  if (frame_log_ && drawn && new_picture)
     log_frame(frame_log_, std::chrono::system_clock::now(), ++frames_logged_);
 }
 

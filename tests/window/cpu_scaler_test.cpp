@@ -1,0 +1,116 @@
+// The picture made on the CPU keeps the GPU path's shape: the largest 4:3
+// rectangle, black around it, sharp whole-pixel blocks whose edges blend
+// over at most one output pixel, and the colours as they were.
+#include "console/host/window/cpu_scaler.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace console::host {
+namespace {
+
+constexpr std::uint32_t kBlack = 0xFF000000u;
+
+TEST(Blend, LaneByLane) {
+  EXPECT_EQ(blend(0xFF000000u, 0xFFFFFFFFu, 0), 0xFF000000u);
+  EXPECT_EQ(blend(0xFF000000u, 0xFFFFFFFFu, 256), 0xFFFFFFFFu);
+  EXPECT_EQ(blend(0xFF000000u, 0xFFFFFFFFu, 128), 0xFF7F7F7Fu);
+  EXPECT_EQ(blend(0x00FF0080u, 0xFF00FF00u, 64), 0x3FBF3F60u);
+}
+
+TEST(StretchTaps, EveryOutputPixelSamplesItsSourceBlock) {
+  struct Case {
+    int source, factor, out;
+  };
+  // 640 x 350 into common windows, and odd sizes.
+  for (const Case c : {Case{640, 2, 1280}, Case{350, 3, 960}, Case{350, 3, 1050}, Case{480, 2, 960},
+                       Case{640, 1, 427}, Case{350, 1, 321}, Case{7, 5, 33}}) {
+    SCOPED_TRACE(::testing::Message() << c.source << " x" << c.factor << " -> " << c.out);
+    const auto taps = stretch_taps(c.source, c.factor, c.out);
+    ASSERT_EQ(taps.size(), static_cast<std::size_t>(c.out));
+    for (int i = 0; i < c.out; ++i) {
+      const Tap& t = taps[static_cast<std::size_t>(i)];
+      // The source pixel under the output pixel's centre, in exact arithmetic.
+      const double centre = (i + 0.5) * c.source / c.out;
+      const int under = static_cast<int>(centre);
+      ASSERT_GE(t.first, 0);
+      ASSERT_LT(t.second, c.source);
+      ASSERT_LE(t.second - t.first, 1) << i;
+      ASSERT_TRUE(t.first == under || t.second == under) << i;
+      if (t.first == t.second) {
+        ASSERT_EQ(t.weight, 0);
+      }
+      ASSERT_GE(t.weight, 0);
+      ASSERT_LT(t.weight, 256);
+    }
+    EXPECT_EQ(taps.front().first, 0);
+    EXPECT_EQ(taps.back().second, c.source - 1);
+  }
+}
+
+TEST(StretchTaps, AWholeMultipleIsSharp) {
+  for (const Tap& t : stretch_taps(640, 2, 1280)) EXPECT_EQ(t.weight, 0);
+  const auto taps = stretch_taps(350, 3, 1050);
+  for (std::size_t i = 0; i < taps.size(); ++i) EXPECT_EQ(taps[i].first, static_cast<int>(i / 3));
+}
+
+// A picture of two colours in stripes, shown in several window shapes.
+TEST(CpuScaler, LetterboxesSharpBlocksInTheirColours) {
+  const Extent size{640, 350};
+  std::vector<std::uint32_t> picture(640 * 350);
+  for (int y = 0; y < size.height; ++y)
+    for (int x = 0; x < size.width; ++x)
+      picture[static_cast<std::size_t>(y) * 640 + x] =
+          (x / 8 + y / 14) % 2 ? 0xFFAA5500u : 0xFF55FFFFu;
+
+  for (const Extent out : {Extent{1280, 960}, Extent{1920, 1080}, Extent{1000, 1000},
+                           Extent{1281, 961}, Extent{643, 500}}) {
+    SCOPED_TRACE(::testing::Message() << out.width << "x" << out.height);
+    const int pitch = out.width + 3;  // rows padded, as a surface's may be
+    std::vector<std::uint32_t> shown(static_cast<std::size_t>(pitch) * out.height, 0x12345678u);
+    CpuScaler scaler;
+    scaler.scale(picture, size, shown.data(), out, pitch, kBlack);
+    const Placement place = fit_four_by_three(out);
+    int blended_columns = 0;
+    for (int y = 0; y < out.height; ++y) {
+      for (int x = 0; x < out.width; ++x) {
+        const std::uint32_t p = shown[static_cast<std::size_t>(y) * pitch + x];
+        const bool inside =
+            x >= place.x && x < place.x + place.width && y >= place.y && y < place.y + place.height;
+        if (!inside) {
+          ASSERT_EQ(p, kBlack) << x << "," << y;
+          continue;
+        }
+        // The source pixel under the centre: its colour, or a blend at an edge.
+        const int sx = static_cast<int>((x - place.x + 0.5) * size.width / place.width);
+        const int sy = static_cast<int>((y - place.y + 0.5) * size.height / place.height);
+        const std::uint32_t under = picture[static_cast<std::size_t>(sy) * 640 + sx];
+        if (p != under) {
+          ASSERT_EQ(p >> 24, 0xFFu) << x << "," << y;  // opaque, between the two colours
+          if (y == place.y + place.height / 2) ++blended_columns;
+        }
+      }
+    }
+    // Sharp: at most one blended output column at each of the 79 stripe edges
+    // (two where a stripe edge falls near a pixel's centre from both sides).
+    EXPECT_LE(blended_columns, 2 * 79);
+  }
+}
+
+TEST(CpuScaler, ExactDoublingIsThePictureInBlocks) {
+  const Extent size{4, 3};
+  const std::vector<std::uint32_t> picture = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  std::vector<std::uint32_t> shown(8 * 6);
+  CpuScaler scaler;
+  scaler.scale(picture, size, shown.data(), {8, 6}, 8, kBlack);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 8; ++x)
+      EXPECT_EQ(shown[static_cast<std::size_t>(y) * 8 + x],
+                picture[static_cast<std::size_t>(y / 2) * 4 + x / 2])
+          << x << "," << y;
+}
+
+}  // namespace
+}  // namespace console::host
