@@ -4,7 +4,7 @@
 set -eu
 packages="cmake g++ make pkg-config libsdl2-dev libpng-dev console-cyrillic libgtest-dev libbenchmark-dev"
 if [ "${1:-}" = "--test" ]; then
-  packages="$packages xvfb xauth libgeonames-common clang libclang-rt-14-dev dpkg-dev"
+  packages="$packages xvfb xauth xdotool libgeonames-common clang libclang-rt-14-dev dpkg-dev"
 fi
 missing=""
 for p in $packages; do

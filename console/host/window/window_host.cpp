@@ -83,6 +83,19 @@ void log_frame(std::FILE* log, std::chrono::system_clock::time_point at, long nu
   std::fflush(log);
 }
 
+// KRAVIT_FRAME_COLOURS names a file to which a line "FRAME_NUMBER" and the
+// number of pixels of each of the 16 colours is appended for every new
+// picture presented, so that a test can tell a whole picture from one
+// drawn halfway (a tile or a box missing) without the pictures themselves.
+void log_colours(std::FILE* log, long number, const FrameCopy& frame) {
+  std::array<long, 16> counts{};
+  for (const std::uint8_t index : frame.pixels) ++counts[index & 0x0F];
+  std::fprintf(log, "%ld", number);
+  for (const long count : counts) std::fprintf(log, " %ld", count);
+  std::fprintf(log, "\n");
+  std::fflush(log);
+}
+
 // The OpenGL driver's own name for its renderer ("llvmpipe (LLVM 15.0.6,
 // 256 bits)"), where SDL's renderer is OpenGL and its context current;
 // empty otherwise.
@@ -158,7 +171,8 @@ class WindowHost final : public Host {
   const Time start_time_of_day_ = time_of_day_now();
 
   // Set before the program thread starts, read by both.
-  std::chrono::nanoseconds frame_interval_{std::chrono::seconds(1) / kFallbackRefreshRate};
+  std::chrono::nanoseconds frame_interval_{std::chrono::nanoseconds(std::chrono::seconds(1)) /
+                                           kFallbackRefreshRate};
 
   // The program thread's (and, once it has ended, the main thread's).
   SoundLog sound_log_ = SoundLog::from_environment();
@@ -180,7 +194,8 @@ class WindowHost final : public Host {
   KeyTranslator translator_;
   std::vector<KeyPress> translated_;
   std::FILE* frame_log_ = nullptr;
-  long frames_logged_ = 0;
+  std::FILE* colour_log_ = nullptr;
+  long frames_shown_ = 0;
 
   // The frame hand-over: `latest_` is swapped in whole by the program thread
   // and out whole by the main thread, so neither sees the other's half-done
@@ -256,6 +271,11 @@ void WindowHost::open() {
                   std::chrono::duration_cast<std::chrono::system_clock::duration>(since_start),
               0);
   }
+  if (const char* path = std::getenv("KRAVIT_FRAME_COLOURS"); path && *path) {
+    colour_log_ = std::fopen(path, "a");
+    if (!colour_log_)
+      throw std::runtime_error(std::string("cannot write the frame colour log ") + path);
+  }
 }
 
 void WindowHost::create_window(Extent size) {
@@ -312,7 +332,8 @@ void WindowHost::release() {
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   if (frame_log_) std::fclose(frame_log_);
-  frame_log_ = nullptr;
+  if (colour_log_) std::fclose(colour_log_);
+  frame_log_ = colour_log_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
   SDL_Quit();
@@ -591,8 +612,10 @@ void WindowHost::render() {
           std::chrono::duration_cast<std::chrono::milliseconds>(frame_interval_).count());
   const bool drawn = picture_->draw(shown_, changed_);
   if (drawn) changed_ = false;
-  if (frame_log_ && drawn && new_picture)
-    log_frame(frame_log_, std::chrono::system_clock::now(), ++frames_logged_);
+  if (!drawn || !new_picture) return;
+  ++frames_shown_;
+  if (frame_log_) log_frame(frame_log_, std::chrono::system_clock::now(), frames_shown_);
+  if (colour_log_) log_colours(colour_log_, frames_shown_, shown_);
 }
 
 }  // namespace
