@@ -73,6 +73,7 @@ class WindowedProgram {
   ~WindowedProgram() { close(); }
 
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   // SDL turns the signal into the close button.
   int close() {
     if (pid_ <= 0) return status_;
@@ -129,9 +130,13 @@ TEST(WholePictures, TheMenusBoxIsInEveryPicture) {
   {
     WindowedProgram game(lone, dir.path(), log);
     ASSERT_TRUE(game.started());
-    ASSERT_EQ(std::system("timeout 20 xdotool search --sync --class kravit windowfocus --sync "
-                          ">/dev/null 2>&1"),
-              0);
+    // Its own window, found by its process, as other tests' windows share
+    // the display; it may show before it is marked with its process.
+    const std::string focus =
+        "for i in $(seq 200); do xdotool search --pid " + std::to_string(game.pid()) +
+        " --class kravit windowfocus --sync >/dev/null 2>&1 && exit 0; sleep 0.1; done; "
+        "exit 1";
+    ASSERT_EQ(std::system(focus.c_str()), 0);
     std::this_thread::sleep_for(300ms);
     for (int i = 0; i < kPresses; ++i) {
       ASSERT_EQ(std::system("xdotool key Down"), 0);
