@@ -3,6 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <span>
 
 #include "console/circle.h"
 #include "console/drawing_string.h"
@@ -23,20 +27,36 @@ Screen screen_in_mode(int mode) {
 }
 
 // Every pixel of the screen, alternating between two colours neither of
-// which is on the screen before it is used.
+// which is on the screen before it is used. Each wipe is followed by a
+// memset of the same screen bytes, timed apart, so fill_over_memset tells
+// how far the fill is from memory speed on this machine in this run.
 void BM_WipeFill(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
   Screen screen = screen_in_mode(static_cast<int>(state.range(0)));
   console::plot_filled_box(screen, {0, 0}, {80, 80}, 4);
   console::plot_box(screen, {200, 100}, {400, 300}, 14);
+  const std::span<std::uint8_t> bytes = screen.pixels();
+  std::chrono::duration<double> filling{}, setting{};
   int colour = 1;
   for (auto _ : state) {
+    const auto start = Clock::now();
     console::plot_flood_fill(screen, {81, 1}, colour, colour);
-    colour = 3 - colour;
     benchmark::ClobberMemory();
+    const auto filled = Clock::now();
+    // The colour the fill just left, so the next wipe still finds nothing of its own.
+    std::memset(bytes.data(), colour, bytes.size());
+    benchmark::DoNotOptimize(bytes.data());
+    benchmark::ClobberMemory();
+    const auto set = Clock::now();
+    filling += filled - start;
+    setting += set - filled;
+    state.SetIterationTime(std::chrono::duration<double>(filled - start).count());
+    colour = 3 - colour;
   }
   state.SetItemsProcessed(state.iterations() * screen.width() * screen.height());
+  state.counters["fill_over_memset"] = filling / setting;
 }
-BENCHMARK(BM_WipeFill)->Arg(9)->Arg(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WipeFill)->Arg(9)->Arg(12)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // One step of the tile flight: six replacing puts and six exclusive-or puts
 // of 81 × 81 images in mode 9.

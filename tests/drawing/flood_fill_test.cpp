@@ -1,11 +1,16 @@
 // The flood fill: the wipe, bounded areas, four-way spreading, the barrier
-// rule, seeds that paint nothing, and agreement with a plain pixel-by-pixel
-// fill on screens where the barrier rule cannot apply.
+// rule, seeds that paint nothing, and agreement with plain pixel-by-pixel
+// fills: a four-way one where the barrier rule cannot apply, and one that
+// follows every rule on random pictures.
 #include "console/flood_fill.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <deque>
+#include <iterator>
 #include <ostream>
 #include <random>
+#include <vector>
 
 #include "console/lines.h"
 #include "drawing_fixture.h"
@@ -168,6 +173,148 @@ TEST(FloodFillTest, MatchesAPlainFillOnNoise) {
     const auto expected = plain_fill(screen, seed, 5, 3);
     plot_flood_fill(screen, seed, 5, 3);
     EXPECT_EQ(copy_of(screen), expected) << percent_border << "% border";
+  }
+}
+
+// The fill's rules, pixel by pixel on the picture as it was: a run is a
+// row's stretch of non-border pixels; the seed run is reached, and so is
+// every run sharing a column with a spreading run in the row above or below
+// it. Every reached run spreads, except one already all in the fill colour
+// that is not the seed run. Every reached run ends up in the fill colour.
+std::vector<std::uint8_t> rule_fill(const Screen& screen, Point seed, int fill, int border) {
+  std::vector<std::uint8_t> pixels = copy_of(screen);
+  const int w = screen.width(), h = screen.height();
+  if (!screen.on_screen(seed.x, seed.y) || screen.pixel(seed.x, seed.y) == border) return pixels;
+  struct Span {
+    int y, left, right;
+  };
+  std::vector<std::uint8_t> reached(pixels.size());
+  std::vector<Span> spreading;
+  const auto reach = [&](int x, int y, bool spreads_anyway) {
+    int left = x, right = x;
+    while (left > 0 && screen.pixel(left - 1, y) != border) --left;
+    while (right + 1 < w && screen.pixel(right + 1, y) != border) ++right;
+    bool changes = false;
+    for (int i = left; i <= right; ++i) {
+      reached[static_cast<std::size_t>(y) * w + i] = true;
+      changes |= screen.pixel(i, y) != fill;
+    }
+    if (changes || spreads_anyway) spreading.push_back({y, left, right});
+  };
+  reach(seed.x, seed.y, true);
+  while (!spreading.empty()) {
+    const Span span = spreading.back();
+    spreading.pop_back();
+    for (const int y : {span.y - 1, span.y + 1})
+      for (int x = span.left; y >= 0 && y < h && x <= span.right; ++x)
+        if (screen.pixel(x, y) != border && !reached[static_cast<std::size_t>(y) * w + x])
+          reach(x, y, false);
+  }
+  for (std::size_t i = 0; i < pixels.size(); ++i)
+    if (reached[i]) pixels[i] = static_cast<std::uint8_t>(fill);
+  return pixels;
+}
+
+// Pictures where every rule matters: border lines, boxes and speckle; rooms
+// with gaps in their walls and lines in the fill colour across them, which
+// stop the fill unless it starts on them; the fill colour scattered about,
+// in lines with and without border pixels at their ends.
+Screen random_picture(std::mt19937& random, int mode, int fill, int border) {
+  Screen screen = screen_in_mode(mode);
+  const int w = screen.width(), h = screen.height();
+  const auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  const auto anywhere = [&] { return Point{pick(0, w - 1), pick(0, h - 1)}; };
+  std::vector<int> others;
+  for (int colour = 0; colour < 16; ++colour)
+    if (colour != fill && colour != border) others.push_back(colour);
+  const auto other = [&] { return others[pick(0, static_cast<int>(others.size()) - 1)]; };
+
+  plot_filled_box(screen, {0, 0}, {w - 1, h - 1}, other());
+  const int shapes = pick(0, 3) == 0 ? 0 : pick(1, 16);
+  for (int k = 0; k < shapes; ++k) {
+    const Point a = anywhere();
+    switch (pick(0, 6)) {
+      case 0:
+        plot_line(screen, a, anywhere(), border);
+        break;
+      case 1:
+        plot_box(screen, a, anywhere(), border);
+        break;
+      case 2:  // a room
+      {
+        const Point b{std::min(w - 1, a.x + pick(4, 200)), std::min(h - 1, a.y + pick(4, 150))};
+        plot_box(screen, a, b, border);
+        for (int y = a.y + 2; y < b.y; y += pick(2, 12))
+          plot_line(screen, {a.x + 1, y}, {b.x - 1 - (pick(0, 3) == 0), y}, fill);
+        for (int gaps = pick(0, 3); gaps > 0; --gaps)
+          screen.plot(pick(a.x, b.x), pick(0, 1) ? a.y : b.y, pick(0, 1) ? fill : other());
+        break;
+      }
+      case 3:  // a line in the fill colour, capped by the border or not
+      {
+        const int right = std::min(w - 1, a.x + pick(1, 300));
+        plot_line(screen, a, {right, a.y}, fill);
+        if (pick(0, 1)) {
+          screen.plot(a.x - 1, a.y, border);
+          screen.plot(right + 1, a.y, border);
+        }
+        break;
+      }
+      case 4:
+        plot_filled_box(screen, a, {a.x + pick(0, 60), a.y + pick(0, 40)}, fill);
+        break;
+      default:  // speckle of border and fill pixels over a patch
+      {
+        const Point size{pick(1, 200), pick(1, 150)};
+        const int dots = size.x * size.y * pick(5, 50) / 100;
+        for (int d = 0; d < dots; ++d)
+          screen.plot(a.x + pick(0, size.x), a.y + pick(0, size.y), pick(0, 3) ? border : fill);
+      }
+    }
+  }
+  return screen;
+}
+
+// The pixel where the two pictures first differ, and how many differ.
+testing::AssertionResult same_pixels(const Screen& screen, const std::vector<std::uint8_t>& want) {
+  const auto got = screen.pixels();
+  std::size_t differ = 0, first = 0;
+  for (std::size_t i = got.size(); i-- > 0;)
+    if (got[i] != want[i]) ++differ, first = i;
+  if (differ == 0) return testing::AssertionSuccess();
+  return testing::AssertionFailure()
+         << differ << " pixels differ, first (" << first % screen.width() << ", "
+         << first / screen.width() << "): " << int{got[first]} << ", not " << int{want[first]};
+}
+
+TEST(FloodFillTest, FollowsItsRulesOnRandomPictures) {
+  struct Colours {
+    int fill, border;
+  };
+  const Colours pairs[] = {{8, 7}, {1, 1}, {14, 14}, {5, 3}, {0, 15}, {15, 0}, {9, 7}, {4, 4}};
+  std::mt19937 random(20240917);
+  const auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  for (int picture = 0; picture < 320; ++picture) {
+    const int mode = picture % 2 ? 12 : 9;
+    const Colours c = pairs[picture / 2 % std::size(pairs)];
+    Screen screen = random_picture(random, mode, c.fill, c.border);
+    Point seed{pick(0, screen.width() - 1), pick(0, screen.height() - 1)};
+    // Some seeds on the border; a few off the screen.
+    for (int tries = 0; picture % 7 == 3 && tries < 200; ++tries) {
+      if (screen.pixel(seed.x, seed.y) == c.border) break;
+      seed = {pick(0, screen.width() - 1), pick(0, screen.height() - 1)};
+    }
+    if (picture % 29 == 0) seed = {pick(0, 1) ? -1 : screen.width(), seed.y};
+    const auto expected = rule_fill(screen, seed, c.fill, c.border);
+    plot_flood_fill(screen, seed, c.fill, c.border);
+    EXPECT_TRUE(same_pixels(screen, expected))
+        << "picture " << picture << ", mode " << mode << ", fill " << c.fill << ", border "
+        << c.border << ", seed (" << seed.x << ", " << seed.y << ")";
+    EXPECT_EQ(screen.last_point, seed);
   }
 }
 
