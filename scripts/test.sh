@@ -23,8 +23,9 @@ suite() {  # build directory, cmake options..., then -- and ctest options
 suite build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo --
 export LSAN_OPTIONS="suppressions=$(pwd)/tests/leak_suppressions.txt:print_suppressions=0"
 suite build-asan -DCMAKE_BUILD_TYPE=Debug -DKRAVIT_SANITIZE=address -DKRAVIT_BENCHMARKS=OFF -- -E '^WindowHost'
-# The real window loads and unloads system modules whose leaks the leak
-# checker can no longer name: there it checks everything but leaks.
+# The real window (the window host's tests, and the real game in a window)
+# loads and unloads system modules whose leaks the leak checker can no
+# longer name: there it checks everything but leaks.
 ASAN_OPTIONS=detect_leaks=0 xvfb-run -a ctest --test-dir build-asan --output-on-failure -R '^WindowHost'
 unset LSAN_OPTIONS
 # The threaded parts: the display and key input of the window, the sound

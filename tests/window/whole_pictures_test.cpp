@@ -95,7 +95,7 @@ bool have_display() { return std::getenv("DISPLAY") && *std::getenv("DISPLAY"); 
 // The title's flight, drawn by the title program and shown by the game's
 // window: each step puts the six tiles, waits for its pacing tone, then
 // erases them. A picture with a tile missing has a sixth less red.
-TEST(WholePictures, TheTitlesFlightShowsAllSixTilesInEveryPicture) {
+TEST(WindowHostWholePictures, TheTitlesFlightShowsAllSixTilesInEveryPicture) {
   if (!have_display()) GTEST_SKIP() << "no display";
   kravit_test::TemporaryDirectory dir(fs::temp_directory_path() / "kravit-window-XXXXXX");
   const fs::path log = dir.path() / "colours";
@@ -119,7 +119,7 @@ TEST(WholePictures, TheTitlesFlightShowsAllSixTilesInEveryPicture) {
 // The menu, without the title (the game finds no title program beside it):
 // every press of Down erases the box and draws it one item lower; no
 // picture may show the menu without its white box.
-TEST(WholePictures, TheMenusBoxIsInEveryPicture) {
+TEST(WindowHostWholePictures, TheMenusBoxIsInEveryPicture) {
   if (!have_display()) GTEST_SKIP() << "no display";
   if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
   kravit_test::TemporaryDirectory dir(fs::temp_directory_path() / "kravit-window-XXXXXX");
