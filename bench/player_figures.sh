@@ -26,7 +26,8 @@ tick=$(awk 'BEGIN { printf "%.9f", 65536 / 1193182 }')
 flight_ticks=480     # 240 steps of a 2-tick tone
 cat_ticks=539        # first tone to last: 70 of 3 ticks and 47 of 7 (the end cuts the last)
 cat_tones=118
-presses=5            # Down keys per run of the game
+keys_wanted=40       # Down keys over all the runs: enough for a worst case to mean something
+key_gap=0.5          # seconds between keys: each key's picture is shown well before the next
 idle_seconds=10
 key_at=28.5          # seconds in: the title's tune plays, so the key ends the title at once
 
@@ -61,6 +62,7 @@ bin=$1
 runs=$2
 data=$3
 build_type=$4
+presses=$(((keys_wanted + runs - 1) / runs))  # Down keys per run of the game
 work=$(mktemp -d)
 samples=$work/samples
 mkdir "$samples"
@@ -135,7 +137,7 @@ game_run() {
   for ((k = 0; k < presses; ++k)); do
     keys+=("$EPOCHREALTIME")
     printf 'key Down\n' >&"$xdo"
-    sleep 0.5
+    sleep "$key_gap"
   done
   exec {xdo}>&-
 
@@ -152,7 +154,8 @@ game_run() {
   cd "$work"
 
   [[ -s $dir/frames ]] || fail "this build's window host keeps no frame log (KRAVIT_FRAME_LOG)"
-  awk -v start="$start" -v keys="${keys[*]}" -v run="$run" -v samples="$samples" '
+  awk -v start="$start" -v keys="${keys[*]}" -v key_gap="$key_gap" -v run="$run" \
+    -v samples="$samples" '
     FNR == 1 { file++ }
     file == 1 && $2 == 0 { host_start = frame[0] = $1; next }
     file == 1 { frame[++frames] = $1; next }
@@ -174,11 +177,13 @@ game_run() {
       out("intro", sound[241] - sound[1])
       n = split(keys, key, " ")
       for (k = 1; k <= n; ++k) {
+        # The last picture before the next key: a box erased in one picture
+        # and drawn in the next has reached the screen with the second.
         shown = 0
         for (f = 1; f <= frames; ++f)
-          if (frame[f] > key[k] && frame[f] < key[k] + 0.4) shown = frame[f]
+          if (frame[f] > key[k] && frame[f] < key[k] + key_gap) shown = frame[f]
         if (!shown) die("no frame followed Down key " k)
-        out("key_to_screen", (shown - key[k]) * 1000)
+        printf "%.6f run %d, key %d\n", (shown - key[k]) * 1000, run, k >> (samples "/key_to_screen")
       }
     }' "$dir/frames" "$dir/sound"
 }
@@ -218,17 +223,25 @@ row() {
       median = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
       f = "%." d "f"
       range = sprintf(f " to " f " %s", v[1], v[NR], unit)
-      printf "%-40s %12s  %-24s %s\n", label " (" NR ")", sprintf(f " %s", median, unit), range, ideal
+      printf "%-50s %12s  %-26s %s\n", label " (" NR ")", sprintf(f " %s", median, unit), range, ideal
     }'
+}
+# The worst of all the samples by itself, the figure a goal is set for,
+# with where it was taken (samples "VALUE WHERE").
+worst() {
+  sort -g "$samples/$1" | awk -v label="$2" -v unit="$3" -v d="$4" -v ideal="$5" '
+    { v = $1; $1 = ""; where = "at " substr($0, 2) }
+    END { printf "%-50s %12s  %-26s %s\n", label " (of " NR ")", sprintf("%." d "f %s", v, unit), where, ideal }'
 }
 ideal_of() { awk -v t="$1" -v tick="$tick" 'BEGIN { printf "%.4f s (%d ticks)", t * tick, t }'; }
 
 echo "KRAVIT figures: $runs runs, $(nproc) cores, $build_type build, Xvfb 1280x1024x24," \
   "GL driver ${gl_driver:-none found}"
-printf "%-40s %12s  %-24s %s\n" "figure (samples)" "median" "range" "ideal"
+printf "%-50s %12s  %-26s %s\n" "figure (samples)" "median" "range" "ideal"
 row first_frame "start-up to the first frame" ms 0 ""
 row first_flight_frame "start-up to the first flight frame" ms 0 ""
 row key_to_screen "key to screen (Down in the menu)" ms 1 ""
+worst key_to_screen "key to screen: the worst key" ms 1 "goal: 16.7 ms at most (a 60 Hz frame)"
 row idle_cpu "CPU, menu waiting for a key" % 2 ""
 row flight_cpu "CPU, title flight (game + title)" % 1 ""
 row intro "intro: first flight tone to the tune" s 4 "$(ideal_of $flight_ticks)"
