@@ -24,6 +24,7 @@ export LC_NUMERIC=C  # decimal points in $EPOCHREALTIME and awk
 # One tick of the PC clock, in seconds.
 tick=$(awk 'BEGIN { printf "%.9f", 65536 / 1193182 }')
 flight_ticks=480     # 240 steps of a 2-tick tone
+flight_steps=240
 cat_ticks=539        # first tone to last: 70 of 3 ticks and 47 of 7 (the end cuts the last)
 cat_tones=118
 keys_wanted=40       # Down keys over all the runs: enough for a worst case to mean something
@@ -155,7 +156,7 @@ game_run() {
 
   [[ -s $dir/frames ]] || fail "this build's window host keeps no frame log (KRAVIT_FRAME_LOG)"
   awk -v start="$start" -v keys="${keys[*]}" -v key_gap="$key_gap" -v run="$run" \
-    -v samples="$samples" '
+    -v samples="$samples" -v steps="$flight_steps" '
     FNR == 1 { file++ }
     file == 1 && $2 == 0 { host_start = frame[0] = $1; next }
     file == 1 { frame[++frames] = $1; next }
@@ -175,6 +176,11 @@ game_run() {
       if (f > frames) die("no frame after the first flight tone")
       out("first_flight_frame", (frame[f] - start) * 1000)
       out("intro", sound[241] - sound[1])
+      # The tones only mark where the flight is; what is counted is the
+      # pictures the window showed between them.
+      last_tone = host_start + sound[steps]
+      for (f = 1; f <= frames; ++f) pictures += frame[f] > first_tone && frame[f] <= last_tone
+      out("flight_pictures", pictures / (steps - 1))
       n = split(keys, key, " ")
       for (k = 1; k <= n; ++k) {
         # The last picture before the next key: a box erased in one picture
@@ -244,6 +250,7 @@ row key_to_screen "key to screen (Down in the menu)" ms 1 ""
 worst key_to_screen "key to screen: the worst key" ms 1 "goal: 16.7 ms at most (a 60 Hz frame)"
 row idle_cpu "CPU, menu waiting for a key" % 2 ""
 row flight_cpu "CPU, title flight (game + title)" % 1 ""
+row flight_pictures "flight: pictures shown per step" "" 3 "1 (goal 0.95 to 1.05)"
 row intro "intro: first flight tone to the tune" s 4 "$(ideal_of $flight_ticks)"
 row cat_run "cat: whole run" s 3 "$(ideal_of $cat_ticks)"
 row cat_tones "cat: first tone to the last" s 4 "$(ideal_of $cat_ticks)"
