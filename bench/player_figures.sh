@@ -47,12 +47,12 @@ if [[ ${PLAYER_FIGURES_INSIDE:-} != 1 ]]; then
 
   sudo=""
   [[ $(id -u) -eq 0 ]] || sudo=sudo
-  missing=""
-  command -v xvfb-run >/dev/null || missing="$missing xvfb xauth"
-  command -v xdotool >/dev/null || missing="$missing xdotool"
-  if [[ -n $missing ]]; then
+  missing=()
+  command -v xvfb-run >/dev/null || missing+=(xvfb xauth)
+  command -v xdotool >/dev/null || missing+=(xdotool)
+  if ((${#missing[@]})); then
     $sudo apt-get update
-    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
   fi
 
   if [[ ! -f $build/CMakeCache.txt ]]; then
@@ -172,7 +172,9 @@ game_run() {
   # The title's flight lasts from about 0.2 s to 26.6 s; its drawing is
   # done by the title program, its showing by the game's window.
   sleep_until "$(after "$start" 3)"
-  local flyers=("$pid" $(children_of "$pid"))
+  local children flyers
+  read -ra children <<<"$(children_of "$pid" | tr '\n' ' ')"
+  flyers=("$pid" "${children[@]}")
   t0=$EPOCHREALTIME c0=$(cpu_ns "${flyers[@]}")
   sleep 20
   t1=$EPOCHREALTIME c1=$(cpu_ns "${flyers[@]}")
