@@ -1,6 +1,7 @@
 #include "sound_queue.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "errors.h"
 
@@ -49,8 +50,10 @@ void SoundQueue::play_music(std::string_view music) {
 }
 
 void SoundQueue::tone(double frequency_hz, double duration_ticks) {
-  if (frequency_hz < 0 || duration_ticks < 0 || duration_ticks >= kLongestToneTicks)
-    throw RuntimeError(kIllegalFunctionCall);
+  // Written so that NaN fails every test: nothing but a number in range passes.
+  const bool in_range = std::isfinite(frequency_hz) && frequency_hz >= 0 && duration_ticks >= 0 &&
+                        duration_ticks < kLongestToneTicks;
+  if (!in_range) throw RuntimeError(kIllegalFunctionCall);
   if (!music_.background) wait_until_played();
   queue({frequency_hz, tone_length(flavour_, duration_ticks)});
 }

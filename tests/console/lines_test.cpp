@@ -1,8 +1,10 @@
 // Lines, boxes, filled boxes and pixels: what they set, clipping, the last
 // point referenced and the default colour.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -262,6 +264,62 @@ TEST_F(LinesTest, ColourOutsideZeroToFifteenIsAnIllegalFunctionCall) {
       SCOPED_TRACE(testing::Message() << d.name << " " << colour);
       EXPECT_TRUE(fails_with_error_5([&] { d.draw(console_, colour); }));
     }
+}
+
+// The plain walk with its error term, step by step over every point, on
+// or off the screen: what a line must set.
+PixelSet walked(const Segment& s, int width, int height) {
+  PixelSet set;
+  const long long dx = std::llabs(static_cast<long long>(s.x2) - s.x1);
+  const long long dy = -std::llabs(static_cast<long long>(s.y2) - s.y1);
+  const int sx = s.x1 < s.x2 ? 1 : -1, sy = s.y1 < s.y2 ? 1 : -1;
+  long long error = dx + dy;
+  for (long long x = s.x1, y = s.y1;;) {
+    if (x >= 0 && y >= 0 && x < width && y < height) set.insert({int(x), int(y)});
+    if (x == s.x2 && y == s.y2) break;
+    const long long twice = 2 * error;
+    if (twice >= dy) error += dy, x += sx;
+    if (twice <= dx) error += dx, y += sy;
+  }
+  return set;
+}
+
+// Random lines, many of them far outside and crossing the screen only in
+// part: exactly the pixels the plain walk sets on it.
+TEST_F(LinesTest, OnlyTheStepsOnTheScreenAreTakenAndTheyAreTheWalksOwn) {
+  std::uint32_t state = 12345;
+  const auto next = [&](int low, int high) {
+    state = state * 1664525u + 1013904223u;
+    return low + static_cast<int>((state >> 8) % static_cast<std::uint32_t>(high - low + 1));
+  };
+  for (int i = 0; i < 300; ++i) {
+    const int reach = i % 3 == 0 ? 700 : i % 3 == 1 ? 5000 : 40000;
+    const Segment s{next(-reach, reach), next(-reach, reach), next(-reach, reach),
+                    next(-reach, reach)};
+    SCOPED_TRACE(testing::Message() << s);
+    ASSERT_EQ(line(s), walked(s, 640, 350));
+  }
+}
+
+// Ends at the far edges of the numbers: drawn at once, as their part on
+// the screen.
+TEST_F(LinesTest, EndsFarOutsideDrawTheirPartOnTheScreen) {
+  constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+  EXPECT_EQ(line({-(1 << 29), 175, 1 << 29, 175}), rectangle(0, 175, 639, 175));
+  EXPECT_EQ(line({kMin, 175, kMax, 175}), rectangle(0, 175, 639, 175));
+  EXPECT_EQ(line({kMax, 175, kMin, 175}), rectangle(0, 175, 639, 175));
+  EXPECT_EQ(line({320, kMin, 320, kMax}), rectangle(320, 0, 320, 349));
+  // A diagonal through the corner: slope 1, so the pixels of x = y.
+  PixelSet diagonal;
+  for (int k = 0; k < 350; ++k) diagonal.insert({k, k});
+  EXPECT_EQ(line({-(1 << 30), -(1 << 30), 1 << 30, 1 << 30}), diagonal);
+
+  console_.clear_screen();
+  console_.draw_box(kMin / 2, 10, kMax / 2, 100, 4);
+  PixelSet box = rectangle(0, 10, 639, 10);
+  const PixelSet bottom = rectangle(0, 100, 639, 100);
+  box.insert(bottom.begin(), bottom.end());
+  EXPECT_EQ(drawn(4), box);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 #include <sstream>
 #include <vector>
 
@@ -90,8 +91,24 @@ TEST_F(SoundQueueTest, CuttingOffLogsTheRealLengthAndDropsTheRest) {
 }
 
 TEST_F(SoundQueueTest, ToneArgumentsOutOfRangeAreErrorFive) {
-  for (const auto& [hz, ticks] : {std::pair{-1.0, 2.0}, {20000.0, -1.0}, {20000.0, 65536.0}})
-    EXPECT_THROW(console_.sound_tone(hz, ticks), console::RuntimeError) << hz << " " << ticks;
+  constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  for (const auto& [hz, ticks] : {std::pair{-1.0, 2.0},
+                                  {20000.0, -1.0},
+                                  {20000.0, 65536.0},
+                                  {20000.0, kNan},
+                                  {kNan, 2.0},
+                                  {20000.0, kInfinity},
+                                  {kInfinity, 2.0},
+                                  {-kInfinity, 2.0}}) {
+    try {
+      console_.sound_tone(hz, ticks);
+      ADD_FAILURE() << hz << " " << ticks << " was taken";
+    } catch (const console::RuntimeError& e) {
+      EXPECT_EQ(e.code(), console::kIllegalFunctionCall) << hz << " " << ticks;
+    }
+  }
+  EXPECT_TRUE(log().empty());  // nothing reached the speaker
 }
 
 class SoundWhileKeysTest : public SoundQueueTest {
