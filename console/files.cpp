@@ -149,12 +149,17 @@ void TextFiles::open(std::string_view name, FileMode mode, int channel) {
   if (!host_name) fail(kBadFileName);
   const std::string path = find_in_directory(".", *host_name).value_or(*host_name);
 
+  // Without O_NONBLOCK a FIFO (or a device) by the name would hold the open
+  // for ever; only a regular file is a text file, and the flag is cleared
+  // once that is known.
   const int flags = mode == FileMode::input ? O_RDONLY : O_RDWR | O_CREAT;
-  const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
   if (fd < 0) fail(open_error(errno, mode));
   auto opened = std::make_unique<Channel>(mode, fd);
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) fail(kAccessDenied);
+  const int status = fcntl(fd, F_GETFL);
+  if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) fail(kDeviceIoError);
   if (mode == FileMode::input && !read_fully(fd, opened->bytes)) fail(kDeviceIoError);
   slot = std::move(opened);
 }
