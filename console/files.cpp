@@ -10,6 +10,7 @@
 
 #include "errors.h"
 #include "file_names.h"
+#include "file_system.h"
 
 namespace console {
 
@@ -18,6 +19,17 @@ constexpr char kEndOfFile = 0x1A;
 constexpr std::size_t kMarkerSearch = 256;  // an append looks for 1Ah this far back
 
 [[noreturn]] void fail(int code) { throw RuntimeError(code); }
+
+FileSystem& sys() { return file_system(); }
+
+// Calls `call` again while a signal cuts it short.
+template <typename Call>
+auto retried(Call call) {
+  for (;;) {
+    const auto result = call();
+    if (result >= 0 || errno != EINTR) return result;
+  }
+}
 
 int open_error(int error, FileMode mode) {
   switch (error) {
@@ -52,7 +64,7 @@ class Descriptor {
  public:
   explicit Descriptor(int fd) : fd_(fd) {}
   ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) sys().close(fd_);
   }
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
@@ -66,10 +78,10 @@ class Descriptor {
 class FileLock {
  public:
   explicit FileLock(int fd) : fd_(fd) {
-    while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    while (sys().flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
     }
   }
-  ~FileLock() { flock(fd_, LOCK_UN); }
+  ~FileLock() { sys().flock(fd_, LOCK_UN); }
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
@@ -80,7 +92,7 @@ class FileLock {
 bool read_fully(int fd, std::vector<char>& bytes) {
   char block[65536];
   for (;;) {
-    const ssize_t n = ::read(fd, block, sizeof block);
+    const ssize_t n = sys().read(fd, block, sizeof block);
     if (n == 0) return true;
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -92,7 +104,7 @@ bool read_fully(int fd, std::vector<char>& bytes) {
 
 bool pread_fully(int fd, char* to, std::size_t size, off_t at) {
   while (size > 0) {
-    const ssize_t n = ::pread(fd, to, size, at);
+    const ssize_t n = sys().pread(fd, to, size, at);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     to += n, size -= static_cast<std::size_t>(n), at += n;
@@ -103,7 +115,7 @@ bool pread_fully(int fd, char* to, std::size_t size, off_t at) {
 // Writes all of `bytes` at `at`; the errno of the failure otherwise.
 int pwrite_fully(int fd, const char* bytes, std::size_t size, off_t at) {
   while (size > 0) {
-    const ssize_t n = ::pwrite(fd, bytes, size, at);
+    const ssize_t n = sys().pwrite(fd, bytes, size, at);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;
     if (n == 0) return ENOSPC;
@@ -153,13 +165,16 @@ void TextFiles::open(std::string_view name, FileMode mode, int channel) {
   // for ever; only a regular file is a text file, and the flag is cleared
   // once that is known.
   const int flags = mode == FileMode::input ? O_RDONLY : O_RDWR | O_CREAT;
-  const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
+  const int fd =
+      retried([&] { return sys().open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644); });
   if (fd < 0) fail(open_error(errno, mode));
   auto opened = std::make_unique<Channel>(mode, fd);
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) fail(kAccessDenied);
-  const int status = fcntl(fd, F_GETFL);
-  if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) fail(kDeviceIoError);
+  if (retried([&] { return sys().fstat(fd, &st); }) != 0 || !S_ISREG(st.st_mode))
+    fail(kAccessDenied);
+  const int status = retried([&] { return sys().fcntl(fd, F_GETFL, 0); });
+  if (status < 0 || retried([&] { return sys().fcntl(fd, F_SETFL, status & ~O_NONBLOCK); }) != 0)
+    fail(kDeviceIoError);
   if (mode == FileMode::input && !read_fully(fd, opened->bytes)) fail(kDeviceIoError);
   slot = std::move(opened);
 }
@@ -229,7 +244,7 @@ void TextFiles::write_line(int channel, std::string_view text) {
   const int fd = c.fd.get();
   FileLock lock(fd);
   struct stat st {};
-  if (fstat(fd, &st) != 0) fail(kDeviceIoError);
+  if (retried([&] { return sys().fstat(fd, &st); }) != 0) fail(kDeviceIoError);
   const auto size = static_cast<std::size_t>(st.st_size);
   const std::size_t search_from = size > kMarkerSearch ? size - kMarkerSearch : 0;
   std::vector<char> tail(size - search_from);
@@ -247,14 +262,14 @@ void TextFiles::write_line(int channel, std::string_view text) {
 
   if (const int error = pwrite_fully(fd, line.data(), line.size(), static_cast<off_t>(at))) {
     // Give back what the marker search region held, and the old length.
-    const int restored = ftruncate(fd, static_cast<off_t>(size));
+    const int restored = sys().ftruncate(fd, static_cast<off_t>(size));
     const int rewritten =
         pwrite_fully(fd, tail.data() + (at - search_from), size - at, static_cast<off_t>(at));
     (void)restored, (void)rewritten;
     fail(write_error(error));
   }
   // The marker and whatever followed it are gone.
-  if (at + line.size() < size && ftruncate(fd, static_cast<off_t>(at + line.size())) != 0)
+  if (at + line.size() < size && sys().ftruncate(fd, static_cast<off_t>(at + line.size())) != 0)
     fail(write_error(errno));
   c.written = true;
 }
