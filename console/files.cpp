@@ -233,8 +233,8 @@ std::string TextFiles::read_whole_line(int channel) {
 
 bool TextFiles::at_end(int channel) { return input_channel(channel).at_end(); }
 
-// One line, one write, under a lock, at the end the 1Ah rule gives at that
-// moment. When the write fails the file is put back byte for byte.
+// One line, under a lock, at the end the 1Ah rule gives at that moment.
+// When a write fails the file is put back byte for byte.
 void TextFiles::write_line(int channel, std::string_view text) {
   Channel& c = open_channel(channel);
   if (c.mode != FileMode::append) fail(kBadFileMode);
@@ -260,17 +260,40 @@ void TextFiles::write_line(int channel, std::string_view text) {
       break;
     }
 
-  if (const int error = pwrite_fully(fd, line.data(), line.size(), static_cast<off_t>(at))) {
-    // Give back what the marker search region held, and the old length.
-    const int restored = sys().ftruncate(fd, static_cast<off_t>(size));
-    const int rewritten =
-        pwrite_fully(fd, tail.data() + (at - search_from), size - at, static_cast<off_t>(at));
-    (void)restored, (void)rewritten;
+  // Put back what was at `at` and after it, the marker first (that alone
+  // hides again whatever follows), then the old length.
+  const auto restore = [&] {
+    pwrite_fully(fd, tail.data() + (at - search_from), size - at, static_cast<off_t>(at));
+    sys().ftruncate(fd, static_cast<off_t>(size));
+  };
+  if (at == size) {
+    if (const int error = pwrite_fully(fd, line.data(), line.size(), static_cast<off_t>(at))) {
+      restore();
+      fail(write_error(error));
+    }
+    c.written = true;
+    return;
+  }
+  // Over a marker the line goes in so that a program stopped at any moment
+  // leaves readers, who stop at the first 1Ah, the old text or the whole
+  // line, never a part of it nor the bytes the marker hid: first all of the
+  // line but its first byte, behind the marker that still ends the text,
+  // with a fresh 1Ah after it when old bytes would be left over; then the
+  // first byte over the marker, in a write of one byte, which cannot be
+  // short: the whole line shows at once; last the fresh 1Ah and what
+  // follows it go.
+  const bool left_over = at + line.size() < size;
+  std::string rest = line.substr(1);
+  if (left_over) rest += kEndOfFile;
+  int error = pwrite_fully(fd, rest.data(), rest.size(), static_cast<off_t>(at + 1));
+  if (!error) error = pwrite_fully(fd, line.data(), 1, static_cast<off_t>(at));
+  if (!error && left_over &&
+      retried([&] { return sys().ftruncate(fd, static_cast<off_t>(at + line.size())); }) != 0)
+    error = errno;
+  if (error) {
+    restore();
     fail(write_error(error));
   }
-  // The marker and whatever followed it are gone.
-  if (at + line.size() < size && sys().ftruncate(fd, static_cast<off_t>(at + line.size())) != 0)
-    fail(write_error(errno));
   c.written = true;
 }
 

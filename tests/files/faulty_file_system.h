@@ -1,0 +1,139 @@
+// A file system that does one thing wrong at its N-th call (counting every
+// call from when it is put in use): fails it with an errno, makes a write
+// short, or stops the program there ("kills" it: the call and everything
+// after it in the operation never happen). Every other call is the real one.
+#pragma once
+
+#include <sys/file.h>
+
+#include <cerrno>
+#include <cstddef>
+
+#include "console/file_system.h"
+
+namespace kravit_test {
+
+// What a kill throws; nothing in the code under test catches it.
+struct Killed {};
+
+class FaultyFileSystem : public console::FileSystem {
+ public:
+  enum class Fault { none, error, short_write, kill };
+
+  // The fault for call `at`; for short_write, every later write call
+  // (write, pwrite) is whole again.
+  void fault_at(int at, Fault fault, int error = 0) { at_ = at, fault_ = fault, error_ = error; }
+  // A kill at call `at` as well as the fault above (a short write, say).
+  void kill_at(int at) { kill_at_ = at; }
+
+  int calls() const { return calls_; }
+  bool injected() const { return injected_; }
+  // Whether a kill stopped the operation.
+  bool killed() const { return killed_; }
+
+  int open(const char* path, int flags, mode_t mode) override {
+    return fails() ? -1 : FileSystem::open(path, flags, mode);
+  }
+  ssize_t read(int fd, void* to, size_t size) override {
+    return fails() ? -1 : FileSystem::read(fd, to, size);
+  }
+  ssize_t pread(int fd, void* to, size_t size, off_t at) override {
+    return fails() ? -1 : FileSystem::pread(fd, to, size, at);
+  }
+  ssize_t write(int fd, const void* bytes, size_t size) override {
+    if (fails(true)) return -1;
+    return FileSystem::write(fd, bytes, shortened(size));
+  }
+  ssize_t pwrite(int fd, const void* bytes, size_t size, off_t at) override {
+    if (fails(true)) return -1;
+    return FileSystem::pwrite(fd, bytes, shortened(size), at);
+  }
+  int ftruncate(int fd, off_t size) override {
+    return fails() ? -1 : FileSystem::ftruncate(fd, size);
+  }
+  int flock(int fd, int operation) override {
+    return fails(false, operation != LOCK_UN) ? -1 : FileSystem::flock(fd, operation);
+  }
+  int fsync(int fd) override { return fails() ? -1 : FileSystem::fsync(fd); }
+  int fstat(int fd, struct stat* st) override { return fails() ? -1 : FileSystem::fstat(fd, st); }
+  int fcntl(int fd, int command, int argument) override {
+    return fails() ? -1 : FileSystem::fcntl(fd, command, argument);
+  }
+  int link(const char* from, const char* to) override {
+    return fails() ? -1 : FileSystem::link(from, to);
+  }
+  int unlink(const char* path) override { return fails() ? -1 : FileSystem::unlink(path); }
+  // A close always releases the descriptor, so a failed one closes it too.
+  int close(int fd) override {
+    const bool failed = fails(false, false);
+    const int result = FileSystem::close(fd);
+    if (failed) return -1;
+    return result;
+  }
+
+ private:
+  // Counts the call; true when it is to fail (errno set). Throws Killed
+  // when the program is to stop here; once killed, every call is real, so
+  // that the destructors of the stopped operation can let go of the file.
+  // An unlock or a close, made from destructors, is not stopped: nothing
+  // in the file changes after it anyway.
+  bool fails(bool writes = false, bool can_stop = true) {
+    if (killed_) return false;
+    ++calls_;
+    short_now_ = false;
+    if (calls_ == at_ && fault_ != Fault::none) {
+      if (fault_ == Fault::kill) {
+        killed_ = true;
+        injected_ = true;
+        if (can_stop) throw Killed{};
+        return false;
+      }
+      if (fault_ == Fault::short_write) {
+        if (!writes) return false;
+        short_now_ = true;
+        check_kill(can_stop);
+        return false;
+      }
+      injected_ = true;
+      errno = error_;
+      check_kill(can_stop);
+      return true;
+    }
+    check_kill(can_stop);
+    return false;
+  }
+  void check_kill(bool can_stop) {
+    if (calls_ == kill_at_) {
+      killed_ = true;
+      if (can_stop) throw Killed{};
+    }
+  }
+  std::size_t shortened(std::size_t size) {
+    if (!short_now_ || size < 2) return size;
+    injected_ = true;
+    return size / 2;
+  }
+
+  int calls_ = 0;
+  int at_ = 0;
+  Fault fault_ = Fault::none;
+  int error_ = 0;
+  int kill_at_ = 0;
+  bool injected_ = false;
+  bool killed_ = false;
+  bool short_now_ = false;
+};
+
+// Puts a file system in use for its lifetime.
+class UsingFileSystem {
+ public:
+  explicit UsingFileSystem(console::FileSystem& fs) : previous_(console::use_file_system(&fs)) {}
+  ~UsingFileSystem() { console::use_file_system(previous_); }
+  UsingFileSystem(const UsingFileSystem&) = delete;
+  UsingFileSystem& operator=(const UsingFileSystem&) = delete;
+
+ private:
+  console::FileSystem* previous_;
+};
+
+}  // namespace kravit_test
