@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -40,12 +41,18 @@ int open_error(int error, FileMode mode) {
     case EMFILE:
     case ENFILE:
       return kTooManyFiles;
+    case ENOSPC:
+    case EDQUOT:
+      return kDiskFull;
+    case EIO:
+      return kDeviceIoError;
     default:
       return kAccessDenied;
   }
 }
 
-int write_error(int error) {
+// The error number of a failed call on an open file.
+int io_error(int error) {
   switch (error) {
     case ENOSPC:
     case EDQUOT:
@@ -78,8 +85,7 @@ class Descriptor {
 class FileLock {
  public:
   explicit FileLock(int fd) : fd_(fd) {
-    while (sys().flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-    }
+    if (retried([&] { return sys().flock(fd_, LOCK_EX); }) != 0) fail(io_error(errno));
   }
   ~FileLock() { sys().flock(fd_, LOCK_UN); }
   FileLock(const FileLock&) = delete;
@@ -89,37 +95,39 @@ class FileLock {
   int fd_;
 };
 
-bool read_fully(int fd, std::vector<char>& bytes) {
+// Reads to the end; the errno of the failure otherwise.
+int read_fully(int fd, std::vector<char>& bytes) {
   char block[65536];
   for (;;) {
-    const ssize_t n = sys().read(fd, block, sizeof block);
-    if (n == 0) return true;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
+    const ssize_t n = retried([&] { return sys().read(fd, block, sizeof block); });
+    if (n == 0) return 0;
+    if (n < 0) return errno;
     bytes.insert(bytes.end(), block, block + n);
   }
 }
 
-bool pread_fully(int fd, char* to, std::size_t size, off_t at) {
+// Reads all of `size` bytes at `at`; the errno of the failure otherwise (EIO
+// for a file that turned out shorter).
+int pread_fully(int fd, char* to, std::size_t size, off_t at) {
   while (size > 0) {
-    const ssize_t n = sys().pread(fd, to, size, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    const ssize_t n = retried([&] { return sys().pread(fd, to, size, at); });
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
     to += n, size -= static_cast<std::size_t>(n), at += n;
   }
-  return true;
+  return 0;
 }
 
 // Writes all of `bytes` at `at`; the errno of the failure otherwise.
-int pwrite_fully(int fd, const char* bytes, std::size_t size, off_t at) {
+// `written` counts what got there, also when it fails.
+int pwrite_fully(int fd, const char* bytes, std::size_t size, off_t at, std::size_t& written) {
+  written = 0;
   while (size > 0) {
-    const ssize_t n = sys().pwrite(fd, bytes, size, at);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = retried([&] { return sys().pwrite(fd, bytes, size, at); });
     if (n < 0) return errno;
     if (n == 0) return ENOSPC;
     bytes += n, size -= static_cast<std::size_t>(n), at += n;
+    written += static_cast<std::size_t>(n);
   }
   return 0;
 }
@@ -170,12 +178,13 @@ void TextFiles::open(std::string_view name, FileMode mode, int channel) {
   if (fd < 0) fail(open_error(errno, mode));
   auto opened = std::make_unique<Channel>(mode, fd);
   struct stat st {};
-  if (retried([&] { return sys().fstat(fd, &st); }) != 0 || !S_ISREG(st.st_mode))
-    fail(kAccessDenied);
+  if (retried([&] { return sys().fstat(fd, &st); }) != 0) fail(io_error(errno));
+  if (!S_ISREG(st.st_mode)) fail(kAccessDenied);
   const int status = retried([&] { return sys().fcntl(fd, F_GETFL, 0); });
   if (status < 0 || retried([&] { return sys().fcntl(fd, F_SETFL, status & ~O_NONBLOCK); }) != 0)
-    fail(kDeviceIoError);
-  if (mode == FileMode::input && !read_fully(fd, opened->bytes)) fail(kDeviceIoError);
+    fail(io_error(errno));
+  if (mode == FileMode::input)
+    if (const int error = read_fully(fd, opened->bytes)) fail(io_error(error));
   slot = std::move(opened);
 }
 
@@ -244,12 +253,12 @@ void TextFiles::write_line(int channel, std::string_view text) {
   const int fd = c.fd.get();
   FileLock lock(fd);
   struct stat st {};
-  if (retried([&] { return sys().fstat(fd, &st); }) != 0) fail(kDeviceIoError);
+  if (retried([&] { return sys().fstat(fd, &st); }) != 0) fail(io_error(errno));
   const auto size = static_cast<std::size_t>(st.st_size);
   const std::size_t search_from = size > kMarkerSearch ? size - kMarkerSearch : 0;
   std::vector<char> tail(size - search_from);
-  if (!pread_fully(fd, tail.data(), tail.size(), static_cast<off_t>(search_from)))
-    fail(kDeviceIoError);
+  if (const int error = pread_fully(fd, tail.data(), tail.size(), static_cast<off_t>(search_from)))
+    fail(io_error(error));
   // The end this opening found: at a 1Ah near the end, if there was one
   // (looked for now, under the lock, in case another program appended since
   // the opening); its own later lines follow on, even if they hold a 1Ah.
@@ -260,17 +269,37 @@ void TextFiles::write_line(int channel, std::string_view text) {
       break;
     }
 
-  // Put back what was at `at` and after it, the marker first (that alone
-  // hides again whatever follows), then the old length.
-  const auto restore = [&] {
-    pwrite_fully(fd, tail.data() + (at - search_from), size - at, static_cast<off_t>(at));
-    sys().ftruncate(fd, static_cast<off_t>(size));
+  // The bytes this append has changed: [changed_from, changed_to).
+  std::size_t changed_from = size, changed_to = size;
+  const auto write_at = [&](const char* bytes, std::size_t count, std::size_t where) {
+    std::size_t written = 0;
+    const int error = pwrite_fully(fd, bytes, count, static_cast<off_t>(where), written);
+    if (written > 0) {
+      changed_from = std::min(changed_from, where);
+      changed_to = std::max(changed_to, where + written);
+    }
+    return error;
+  };
+  // After a failed write: puts back the old bytes it changed, from the
+  // lowest on (over a marker that is the marker, which alone hides again
+  // whatever follows), then the old length, and reports the write's error.
+  // A file that could not be put back is reported as a device error
+  // instead, whatever the first error was: the file no longer holds what
+  // the program last wrote, and "disk full" would tell the player that
+  // nothing changed.
+  const auto give_back = [&](int error) {
+    bool restored = true;
+    std::size_t written = 0;
+    if (changed_from < size)
+      restored = pwrite_fully(fd, tail.data() + (changed_from - search_from), size - changed_from,
+                              static_cast<off_t>(changed_from), written) == 0;
+    if (changed_to > size)
+      restored =
+          retried([&] { return sys().ftruncate(fd, static_cast<off_t>(size)); }) == 0 && restored;
+    fail(restored ? io_error(error) : kDeviceIoError);
   };
   if (at == size) {
-    if (const int error = pwrite_fully(fd, line.data(), line.size(), static_cast<off_t>(at))) {
-      restore();
-      fail(write_error(error));
-    }
+    if (const int error = write_at(line.data(), line.size(), at)) give_back(error);
     c.written = true;
     return;
   }
@@ -285,15 +314,12 @@ void TextFiles::write_line(int channel, std::string_view text) {
   const bool left_over = at + line.size() < size;
   std::string rest = line.substr(1);
   if (left_over) rest += kEndOfFile;
-  int error = pwrite_fully(fd, rest.data(), rest.size(), static_cast<off_t>(at + 1));
-  if (!error) error = pwrite_fully(fd, line.data(), 1, static_cast<off_t>(at));
+  int error = write_at(rest.data(), rest.size(), at + 1);
+  if (!error) error = write_at(line.data(), 1, at);
   if (!error && left_over &&
       retried([&] { return sys().ftruncate(fd, static_cast<off_t>(at + line.size())); }) != 0)
     error = errno;
-  if (error) {
-    restore();
-    fail(write_error(error));
-  }
+  if (error) give_back(error);
   c.written = true;
 }
 

@@ -73,7 +73,8 @@ class Descriptor {
     if (fd_ < 0) return 0;
     const int fd = fd_;
     fd_ = -1;
-    return sys().close(fd) == 0 ? 0 : errno;
+    // After EINTR the descriptor is closed all the same (Linux).
+    return sys().close(fd) == 0 || errno == EINTR ? 0 : errno;
   }
 
  private:
