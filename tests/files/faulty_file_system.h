@@ -1,7 +1,8 @@
 // A file system that does one thing wrong at its N-th call (counting every
 // call from when it is put in use): fails it with an errno, makes a write
 // short, or stops the program there ("kills" it: the call and everything
-// after it in the operation never happen). Every other call is the real one.
+// after it in the operation never happen); or fails every call from the
+// N-th on. Every other call is the real one.
 #pragma once
 
 #include <sys/file.h>
@@ -20,8 +21,8 @@ class FaultyFileSystem : public console::FileSystem {
  public:
   enum class Fault { none, error, short_write, kill };
 
-  // The fault for call `at`; for short_write, every later write call
-  // (write, pwrite) is whole again.
+  // The fault for call `at`; short_write makes that call write half of its
+  // bytes when it is a write (write, pwrite), and does nothing otherwise.
   void fault_at(int at, Fault fault, int error = 0) { at_ = at, fault_ = fault, error_ = error; }
   // Every call from `at` on fails with `error`, as on a disk gone bad.
   void fail_from(int at, int error) {
