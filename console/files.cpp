@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
 #include "errors.h"
 #include "file_names.h"
+#include "file_system.h"
 
 namespace console {
 
@@ -18,6 +20,17 @@ constexpr char kEndOfFile = 0x1A;
 constexpr std::size_t kMarkerSearch = 256;  // an append looks for 1Ah this far back
 
 [[noreturn]] void fail(int code) { throw RuntimeError(code); }
+
+FileSystem& sys() { return file_system(); }
+
+// Calls `call` again while a signal cuts it short.
+template <typename Call>
+auto retried(Call call) {
+  for (;;) {
+    const auto result = call();
+    if (result >= 0 || errno != EINTR) return result;
+  }
+}
 
 int open_error(int error, FileMode mode) {
   switch (error) {
@@ -28,12 +41,18 @@ int open_error(int error, FileMode mode) {
     case EMFILE:
     case ENFILE:
       return kTooManyFiles;
+    case ENOSPC:
+    case EDQUOT:
+      return kDiskFull;
+    case EIO:
+      return kDeviceIoError;
     default:
       return kAccessDenied;
   }
 }
 
-int write_error(int error) {
+// The error number of a failed call on an open file.
+int io_error(int error) {
   switch (error) {
     case ENOSPC:
     case EDQUOT:
@@ -52,7 +71,7 @@ class Descriptor {
  public:
   explicit Descriptor(int fd) : fd_(fd) {}
   ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) sys().close(fd_);
   }
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
@@ -66,10 +85,9 @@ class Descriptor {
 class FileLock {
  public:
   explicit FileLock(int fd) : fd_(fd) {
-    while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-    }
+    if (retried([&] { return sys().flock(fd_, LOCK_EX); }) != 0) fail(io_error(errno));
   }
-  ~FileLock() { flock(fd_, LOCK_UN); }
+  ~FileLock() { sys().flock(fd_, LOCK_UN); }
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
@@ -77,37 +95,39 @@ class FileLock {
   int fd_;
 };
 
-bool read_fully(int fd, std::vector<char>& bytes) {
+// Reads to the end; the errno of the failure otherwise.
+int read_fully(int fd, std::vector<char>& bytes) {
   char block[65536];
   for (;;) {
-    const ssize_t n = ::read(fd, block, sizeof block);
-    if (n == 0) return true;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
+    const ssize_t n = retried([&] { return sys().read(fd, block, sizeof block); });
+    if (n == 0) return 0;
+    if (n < 0) return errno;
     bytes.insert(bytes.end(), block, block + n);
   }
 }
 
-bool pread_fully(int fd, char* to, std::size_t size, off_t at) {
+// Reads all of `size` bytes at `at`; the errno of the failure otherwise (EIO
+// for a file that turned out shorter).
+int pread_fully(int fd, char* to, std::size_t size, off_t at) {
   while (size > 0) {
-    const ssize_t n = ::pread(fd, to, size, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    const ssize_t n = retried([&] { return sys().pread(fd, to, size, at); });
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
     to += n, size -= static_cast<std::size_t>(n), at += n;
   }
-  return true;
+  return 0;
 }
 
 // Writes all of `bytes` at `at`; the errno of the failure otherwise.
-int pwrite_fully(int fd, const char* bytes, std::size_t size, off_t at) {
+// `written` counts what got there, also when it fails.
+int pwrite_fully(int fd, const char* bytes, std::size_t size, off_t at, std::size_t& written) {
+  written = 0;
   while (size > 0) {
-    const ssize_t n = ::pwrite(fd, bytes, size, at);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = retried([&] { return sys().pwrite(fd, bytes, size, at); });
     if (n < 0) return errno;
     if (n == 0) return ENOSPC;
     bytes += n, size -= static_cast<std::size_t>(n), at += n;
+    written += static_cast<std::size_t>(n);
   }
   return 0;
 }
@@ -149,13 +169,22 @@ void TextFiles::open(std::string_view name, FileMode mode, int channel) {
   if (!host_name) fail(kBadFileName);
   const std::string path = find_in_directory(".", *host_name).value_or(*host_name);
 
+  // Without O_NONBLOCK a FIFO (or a device) by the name would hold the open
+  // for ever; only a regular file is a text file, and the flag is cleared
+  // once that is known.
   const int flags = mode == FileMode::input ? O_RDONLY : O_RDWR | O_CREAT;
-  const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+  const int fd =
+      retried([&] { return sys().open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644); });
   if (fd < 0) fail(open_error(errno, mode));
   auto opened = std::make_unique<Channel>(mode, fd);
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) fail(kAccessDenied);
-  if (mode == FileMode::input && !read_fully(fd, opened->bytes)) fail(kDeviceIoError);
+  if (retried([&] { return sys().fstat(fd, &st); }) != 0) fail(io_error(errno));
+  if (!S_ISREG(st.st_mode)) fail(kAccessDenied);
+  const int status = retried([&] { return sys().fcntl(fd, F_GETFL, 0); });
+  if (status < 0 || retried([&] { return sys().fcntl(fd, F_SETFL, status & ~O_NONBLOCK); }) != 0)
+    fail(io_error(errno));
+  if (mode == FileMode::input)
+    if (const int error = read_fully(fd, opened->bytes)) fail(io_error(error));
   slot = std::move(opened);
 }
 
@@ -213,8 +242,8 @@ std::string TextFiles::read_whole_line(int channel) {
 
 bool TextFiles::at_end(int channel) { return input_channel(channel).at_end(); }
 
-// One line, one write, under a lock, at the end the 1Ah rule gives at that
-// moment. When the write fails the file is put back byte for byte.
+// One line, under a lock, at the end the 1Ah rule gives at that moment.
+// When a write fails the file is put back byte for byte.
 void TextFiles::write_line(int channel, std::string_view text) {
   Channel& c = open_channel(channel);
   if (c.mode != FileMode::append) fail(kBadFileMode);
@@ -224,12 +253,12 @@ void TextFiles::write_line(int channel, std::string_view text) {
   const int fd = c.fd.get();
   FileLock lock(fd);
   struct stat st {};
-  if (fstat(fd, &st) != 0) fail(kDeviceIoError);
+  if (retried([&] { return sys().fstat(fd, &st); }) != 0) fail(io_error(errno));
   const auto size = static_cast<std::size_t>(st.st_size);
   const std::size_t search_from = size > kMarkerSearch ? size - kMarkerSearch : 0;
   std::vector<char> tail(size - search_from);
-  if (!pread_fully(fd, tail.data(), tail.size(), static_cast<off_t>(search_from)))
-    fail(kDeviceIoError);
+  if (const int error = pread_fully(fd, tail.data(), tail.size(), static_cast<off_t>(search_from)))
+    fail(io_error(error));
   // The end this opening found: at a 1Ah near the end, if there was one
   // (looked for now, under the lock, in case another program appended since
   // the opening); its own later lines follow on, even if they hold a 1Ah.
@@ -240,17 +269,57 @@ void TextFiles::write_line(int channel, std::string_view text) {
       break;
     }
 
-  if (const int error = pwrite_fully(fd, line.data(), line.size(), static_cast<off_t>(at))) {
-    // Give back what the marker search region held, and the old length.
-    const int restored = ftruncate(fd, static_cast<off_t>(size));
-    const int rewritten =
-        pwrite_fully(fd, tail.data() + (at - search_from), size - at, static_cast<off_t>(at));
-    (void)restored, (void)rewritten;
-    fail(write_error(error));
+  // The bytes this append has changed: [changed_from, changed_to).
+  std::size_t changed_from = size, changed_to = size;
+  const auto write_at = [&](const char* bytes, std::size_t count, std::size_t where) {
+    std::size_t written = 0;
+    const int error = pwrite_fully(fd, bytes, count, static_cast<off_t>(where), written);
+    if (written > 0) {
+      changed_from = std::min(changed_from, where);
+      changed_to = std::max(changed_to, where + written);
+    }
+    return error;
+  };
+  // After a failed write: puts back the old bytes it changed, from the
+  // lowest on (over a marker that is the marker, which alone hides again
+  // whatever follows), then the old length, and reports the write's error.
+  // A file that could not be put back is reported as a device error
+  // instead, whatever the first error was: the file no longer holds what
+  // the program last wrote, and "disk full" would tell the player that
+  // nothing changed.
+  const auto give_back = [&](int error) {
+    bool restored = true;
+    std::size_t written = 0;
+    if (changed_from < size)
+      restored = pwrite_fully(fd, tail.data() + (changed_from - search_from), size - changed_from,
+                              static_cast<off_t>(changed_from), written) == 0;
+    if (changed_to > size)
+      restored =
+          retried([&] { return sys().ftruncate(fd, static_cast<off_t>(size)); }) == 0 && restored;
+    fail(restored ? io_error(error) : kDeviceIoError);
+  };
+  if (at == size) {
+    if (const int error = write_at(line.data(), line.size(), at)) give_back(error);
+    c.written = true;
+    return;
   }
-  // The marker and whatever followed it are gone.
-  if (at + line.size() < size && ftruncate(fd, static_cast<off_t>(at + line.size())) != 0)
-    fail(write_error(errno));
+  // Over a marker the line goes in so that a program stopped at any moment
+  // leaves readers, who stop at the first 1Ah, the old text or the whole
+  // line, never a part of it nor the bytes the marker hid: first all of the
+  // line but its first byte, behind the marker that still ends the text,
+  // with a fresh 1Ah after it when old bytes would be left over; then the
+  // first byte over the marker, in a write of one byte, which cannot be
+  // short: the whole line shows at once; last the fresh 1Ah and what
+  // follows it go.
+  const bool left_over = at + line.size() < size;
+  std::string rest = line.substr(1);
+  if (left_over) rest += kEndOfFile;
+  int error = write_at(rest.data(), rest.size(), at + 1);
+  if (!error) error = write_at(line.data(), 1, at);
+  if (!error && left_over &&
+      retried([&] { return sys().ftruncate(fd, static_cast<off_t>(at + line.size())); }) != 0)
+    error = errno;
+  if (error) give_back(error);
   c.written = true;
 }
 

@@ -1,12 +1,18 @@
 #include "player_directory.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <random>
 #include <stdexcept>
 #include <string>
+
+#include "console/file_system.h"
 
 namespace game {
 
@@ -35,6 +41,105 @@ fs::path player_directory() {
   return fs::path(home) / ".local" / "share" / "kravit";
 }
 
+namespace {
+
+console::FileSystem& sys() { return console::file_system(); }
+
+// Calls `call` again while a signal cuts it short.
+template <typename Call>
+auto retried(Call call) {
+  for (;;) {
+    const auto result = call();
+    if (result >= 0 || errno != EINTR) return result;
+  }
+}
+
+[[noreturn]] void cannot(const std::string& what, int error) {
+  throw std::runtime_error("cannot " + what + ": " + std::strerror(error));
+}
+
+// Closes a descriptor at the end of its scope, unless given up first.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) sys().close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  // Closes it now; the errno of a failure, else 0.
+  int close() {
+    if (fd_ < 0) return 0;
+    const int fd = fd_;
+    fd_ = -1;
+    // After EINTR the descriptor is closed all the same (Linux).
+    return sys().close(fd) == 0 || errno == EINTR ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+// A new file of its own under a random name in `directory`: created, never
+// opened if anything (a link, say) is there already.
+std::pair<fs::path, int> create_temporary(const fs::path& directory, const std::string& name) {
+  std::random_device random;
+  for (int tries = 0;; ++tries) {
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".%08x%08x", random(), random());
+    const fs::path path = directory / (name + suffix + ".partial");
+    const int fd = retried([&] {
+      return sys().open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    });
+    if (fd >= 0) return {path, fd};
+    if (errno != EEXIST || tries == 100) cannot("make a file in " + directory.string(), errno);
+  }
+}
+
+// Writes all of `size` bytes; the errno of a failure, else 0.
+int write_fully(int fd, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = retried([&] { return sys().write(fd, bytes, size); });
+    if (n < 0) return errno;
+    if (n == 0) return ENOSPC;
+    bytes += n, size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+// Copies `from` into a fresh temporary file beside `target` and links that
+// in as `target`: a start cut short leaves no half file under the name, and
+// a link, unlike a rename, never replaces a file that appeared meanwhile.
+void copy_in(const fs::path& from, const fs::path& target) {
+  Descriptor in(retried([&] { return sys().open(from.c_str(), O_RDONLY | O_CLOEXEC, 0); }));
+  if (in.get() < 0) cannot("read " + from.string(), errno);
+  auto [partial, fd] = create_temporary(target.parent_path(), target.filename().string());
+  Descriptor out(fd);
+  const auto give_up = [&, partial = partial](const std::string& what, int error) {
+    out.close();
+    sys().unlink(partial.c_str());
+    cannot(what, error);
+  };
+  char block[65536];
+  for (;;) {
+    const ssize_t n = retried([&] { return sys().read(in.get(), block, sizeof block); });
+    if (n < 0) give_up("read " + from.string(), errno);
+    if (n == 0) break;
+    if (const int error = write_fully(out.get(), block, static_cast<std::size_t>(n)))
+      give_up("write " + partial.string(), error);
+  }
+  if (retried([&] { return sys().fsync(out.get()); }) != 0)
+    give_up("write " + partial.string(), errno);
+  if (const int error = out.close()) give_up("write " + partial.string(), error);
+  if (retried([&] { return sys().link(partial.c_str(), target.c_str()); }) != 0 && errno != EEXIST)
+    give_up("copy " + from.string() + " to " + target.string(), errno);
+  // The file is in place; a temporary name left over is only untidy.
+  sys().unlink(partial.c_str());
+}
+
+}  // namespace
+
 void enter_player_directory(const fs::path& shipped, const fs::path& player) {
   std::error_code error;
   fs::create_directories(player, error);
@@ -43,16 +148,7 @@ void enter_player_directory(const fs::path& shipped, const fs::path& player) {
     if (!entry.is_regular_file()) continue;
     const fs::path target = player / entry.path().filename();
     if (fs::exists(fs::symlink_status(target))) continue;
-    // Through a temporary name, so that a start cut short leaves no half
-    // file; linked, not renamed, into place, since a link never replaces a
-    // file that appeared meanwhile.
-    const fs::path partial = player / (entry.path().filename().string() + ".partial");
-    fs::copy_file(entry.path(), partial, fs::copy_options::overwrite_existing, error);
-    if (error)
-      throw std::runtime_error("cannot copy " + entry.path().string() + ": " + error.message());
-    if (::link(partial.c_str(), target.c_str()) != 0 && errno != EEXIST)
-      throw std::runtime_error("cannot copy " + entry.path().string() + " to " + target.string());
-    fs::remove(partial, error);
+    copy_in(entry.path(), target);
   }
   if (error) throw std::runtime_error("cannot read " + shipped.string() + ": " + error.message());
   fs::current_path(player, error);

@@ -1,0 +1,91 @@
+// The first start's copy of the shipped city files into the player's
+// directory: a link planted where the copy makes its temporary file is never
+// written through, and the files come out right.
+#include "game/player_directory.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "file_fixture.h"
+#include "files/faulty_file_system.h"
+
+namespace kravit_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kVictim = "not to be written\r\n";
+
+class PlayerDirectoryTest : public ::testing::Test {
+ protected:
+  PlayerDirectoryTest() {
+    fs::create_directory(shipped_);
+    write_file(shipped_ / "letter.dat", "letter\r\n");
+    write_file(shipped_ / "kravit.dat", "kravit\r\n");
+    fs::create_directory(player_);
+    write_file(victim_, kVictim);
+  }
+
+  // The player's directory holds the shipped files, whole, as files.
+  void expect_copied() {
+    for (const char* name : {"letter.dat", "kravit.dat"}) {
+      SCOPED_TRACE(name);
+      EXPECT_FALSE(fs::is_symlink(player_ / name));
+      EXPECT_EQ(file_bytes(player_ / name), file_bytes(shipped_ / name));
+    }
+    EXPECT_EQ(file_bytes(victim_), kVictim);
+  }
+
+  WorkingDirectory dir_;
+  fs::path shipped_ = dir_.parent() / "shipped";
+  fs::path player_ = dir_.parent() / "player";
+  fs::path victim_ = dir_.parent() / "victim";
+};
+
+TEST_F(PlayerDirectoryTest, LinkAtTheOldTemporaryNameIsNotWrittenThrough) {
+  fs::create_symlink(victim_, player_ / "letter.dat.partial");
+  game::enter_player_directory(shipped_, player_);
+  expect_copied();
+  EXPECT_TRUE(fs::is_symlink(player_ / "letter.dat.partial"));
+}
+
+// Plants a link to the victim at each name the copy is about to create, as
+// if someone had guessed it.
+class PlantingFileSystem : public console::FileSystem {
+ public:
+  explicit PlantingFileSystem(fs::path victim) : victim_(std::move(victim)) {}
+  int open(const char* path, int flags, mode_t mode) override {
+    if ((flags & O_CREAT) && planted.size() < 3) {
+      fs::create_symlink(victim_, path);
+      planted.push_back(fs::path(path).filename());
+    }
+    return FileSystem::open(path, flags, mode);
+  }
+  std::vector<std::string> planted;
+
+ private:
+  fs::path victim_;
+};
+
+TEST_F(PlayerDirectoryTest, LinkAtTheChosenTemporaryNameIsNotWrittenThrough) {
+  PlantingFileSystem planting(victim_);
+  {
+    UsingFileSystem using_it(planting);
+    game::enter_player_directory(shipped_, player_);
+  }
+  ASSERT_FALSE(planting.planted.empty()) << "the copy made no file through the file system";
+  expect_copied();
+  std::vector<std::string> expected = planting.planted;
+  expected.push_back("kravit.dat");
+  expected.push_back("letter.dat");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(entries(player_), expected);
+}
+
+}  // namespace
+}  // namespace kravit_test
