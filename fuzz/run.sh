@@ -17,3 +17,4 @@ run() {  # fuzzer, committed seeds
 }
 run text_file_fuzzer corpus
 run music_string_fuzzer music_corpus
+run outside_input_fuzzer outside_input_corpus

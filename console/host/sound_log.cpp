@@ -1,6 +1,10 @@
 #include "sound_log.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace console::host {
@@ -8,8 +12,19 @@ namespace console::host {
 SoundLog SoundLog::from_environment() {
   const char* path = std::getenv("KRAVIT_SOUND_LOG");
   if (!path || !*path) return SoundLog();
+  const auto refuse = [&](int error) {
+    return std::runtime_error(std::string("cannot write the sound log ") + path +
+                              " (KRAVIT_SOUND_LOG): " + std::strerror(error));
+  };
   std::FILE* file = std::fopen(path, "w");
-  if (!file) throw std::runtime_error(std::string("cannot write the sound log ") + path);
+  if (!file) throw refuse(errno);
+  // A write of nothing changes no byte, yet a device that takes no bytes
+  // (/dev/full) refuses it: better said now than lost at the first entry.
+  if (::write(fileno(file), "", 0) < 0) {
+    const int error = errno;
+    std::fclose(file);
+    throw refuse(error);
+  }
   return SoundLog(file);
 }
 

@@ -13,7 +13,8 @@ namespace console::host {
 
 class SoundLog {
  public:
-  // The log the environment names, or an inactive one.
+  // The log the environment names, or an inactive one; throws
+  // std::runtime_error naming KRAVIT_SOUND_LOG when it cannot be written.
   static SoundLog from_environment();
   explicit SoundLog(std::FILE* file = nullptr) : file_(file) {}
 

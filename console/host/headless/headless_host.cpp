@@ -3,10 +3,10 @@
 // up to the program's own deadline.
 #include "headless_host.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 #include <stdexcept>
 
 #include "../remote/launch_server.h"
@@ -86,24 +86,40 @@ void HeadlessHost::launch(std::string_view name, std::span<const Companion> comp
 }
 
 std::optional<Time> parse_time_of_day(std::string_view text) {
-  int h = 0, m = 0, s = 0;
-  char tail = 0;
-  const std::string copy(text);
-  if (copy.size() != 8 || std::sscanf(copy.c_str(), "%2d:%2d:%2d%c", &h, &m, &s, &tail) != 3)
-    return std::nullopt;
+  // Exactly two digits a field: no blanks, signs or short fields.
+  if (text.size() != 8 || text[2] != ':' || text[5] != ':') return std::nullopt;
+  const auto field = [&](std::size_t at) {
+    const char high = text[at], low = text[at + 1];
+    if (high < '0' || high > '9' || low < '0' || low > '9') return -1;
+    return (high - '0') * 10 + (low - '0');
+  };
+  const int h = field(0), m = field(3), s = field(6);
   if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) return std::nullopt;
   return (static_cast<Time>(h) * 3600 + m * 60 + s) * kUnitsPerSecond;
 }
 
+namespace {
+// The whole file; a directory opens but fails at its first read.
+std::string read_script(const char* path) {
+  const auto refuse = [&](int error) {
+    return std::runtime_error(std::string("cannot read the script ") + path +
+                              " (KRAVIT_SCRIPT): " + std::strerror(error));
+  };
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), &std::fclose);
+  if (!file) throw refuse(errno);
+  std::string text;
+  char buffer[4096];
+  while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, file.get()))
+    text.append(buffer, got);
+  if (std::ferror(file.get())) throw refuse(errno);
+  return text;
+}
+}  // namespace
+
 std::unique_ptr<Host> make_headless_host_from_environment(std::string_view) {
   std::vector<Command> script;
-  if (const char* path = std::getenv("KRAVIT_SCRIPT"); path && *path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error(std::string("cannot read the script ") + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    script = parse_script(text.str());
-  }
+  if (const char* path = std::getenv("KRAVIT_SCRIPT"); path && *path)
+    script = parse_script(read_script(path));
   Time start = 12 * 3600 * kUnitsPerSecond;
   if (const char* clock = std::getenv("KRAVIT_CLOCK"); clock && *clock) {
     const auto parsed = parse_time_of_day(clock);

@@ -26,6 +26,7 @@ KeyPress typed(std::uint8_t character) { return {character, scan_code_of(charact
 std::vector<Command> parse_script(std::string_view text) {
   std::vector<Command> commands;
   std::size_t number = 0;
+  std::int64_t waited = 0;  // ticks, never above kLongestScriptWaitTicks
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
@@ -63,6 +64,10 @@ std::vector<Command> parse_script(std::string_view text) {
           std::from_chars(argument.data(), argument.data() + argument.size(), command.ticks);
       if (ec != std::errc{} || ptr != argument.data() + argument.size() || command.ticks < 0)
         bad_line(number, "wait needs a number of ticks");
+      if (command.ticks > kLongestScriptWaitTicks - waited)
+        bad_line(number, "the waits add up to more than " +
+                             std::to_string(kLongestScriptWaitTicks) + " ticks");
+      waited += command.ticks;
     } else if (verb == "shot") {
       command.kind = Command::Kind::shot;
       command.path = std::string(argument);
