@@ -104,21 +104,23 @@ bool has_ended(pid_t child) {
 // that time passes (and a headless script goes on) while it runs. Once the
 // host has been closed, a program that has not ended within
 // kGraceAfterClose is abandoned: it may know nothing of the window and
-// would go on as long as it likes.
-Next next_event(Host& backend, int fd, pid_t child, bool ours) {
+// would go on as long as it likes. Without a socket (fd < 0) only the
+// program's end and the host are looked at; without a child (0) the socket
+// alone.
+Next next_event(Host& backend, int fd, pid_t child, bool ours,
+                std::chrono::steady_clock::time_point ticks_from) {
   using std::chrono::steady_clock;
-  const auto started = steady_clock::now();
   std::optional<steady_clock::time_point> closed_at;
   for (;;) {
     pollfd p{fd, POLLIN, 0};
     const int ready = ::poll(&p, 1, kLookMs);
     // A request, or the socket's end or an error, which the read will tell.
     if (ready > 0 || (ready < 0 && errno != EINTR)) return Next::request;
-    if (has_ended(child)) return Next::ended;
+    if (child == 0 ? fd < 0 : has_ended(child)) return Next::ended;
     if (backend.closed()) {
       if (!closed_at) closed_at = steady_clock::now();
       if (steady_clock::now() - *closed_at >= kGraceAfterClose) return Next::abandon;
-    } else if (!ours && steady_clock::now() - started >= kHelloWithin) {
+    } else if (!ours && steady_clock::now() >= ticks_from) {
       backend.wait(backend.now() + kUnitsPerTick);
     }
   }
@@ -138,21 +140,26 @@ struct Session {
   pid_t child;
   bool ours = false;  // until it says hello
 
-  // Takes one request and answers it; false when the session is over.
+  // Takes one request and answers it; false when the session is over,
+  // with `ours` cleared unless the program closed its socket between two
+  // messages.
   bool take_request() {
+    char next = 0;
+    if (::recv(fd, &next, 1, MSG_PEEK | MSG_DONTWAIT) == 0) return false;
     Request kind{};
     auto request = Reader::receive_request(fd, kind);
-    if (!request) return false;
+    if (!request) return ours = false;
     Writer reply;
     switch (handle(kind, *request, reply)) {
       case Outcome::reply:
-        return reply.send(fd);
+        if (reply.send(fd)) return true;
+        return ours = false;
       case Outcome::no_reply:
         return true;
       case Outcome::end:
-        return false;
+        return ours = false;
     }
-    return false;
+    return ours = false;
   }
 
   Outcome handle(Request kind, Reader& request, Writer& reply) {
@@ -243,24 +250,34 @@ struct Session {
   }
 };
 
-// Answers the launched program's requests until it has gone; true when it
-// has been reaped already.
-bool serve(Host& backend, int fd, pid_t child) {
+}  // namespace
+
+void serve_connection(Host& backend, int fd, pid_t child) {
+  using std::chrono::steady_clock;
+  // A message is sent whole: one begun and not finished within the hello
+  // window is as broken as a malformed one, and must not hold the host.
+  const timeval within{std::chrono::seconds(kHelloWithin).count(), 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &within, sizeof within);
   Session session{backend, fd, child};
-  for (;;) {
-    switch (next_event(backend, fd, child, session.ours)) {
-      case Next::ended:
-        return true;
-      case Next::abandon:
-        ::kill(child, SIGKILL);
-        return false;
-      case Next::request:
-        if (!session.take_request()) return false;
-        break;
-    }
+  const auto started = steady_clock::now();
+  Next next = Next::request;
+  while (next == Next::request) {
+    next = next_event(backend, fd, child, session.ours, started + kHelloWithin);
+    if (next == Next::request && !session.take_request()) break;
+  }
+  // The session is over and the program may live on: its socket is closed,
+  // and one that broke the protocol (or never was ours) is treated as one
+  // that is not ours, with the host's time going on at once.
+  if (next == Next::request) {
+    ::shutdown(fd, SHUT_RDWR);
+    next = next_event(backend, -1, child, session.ours, started);
+  }
+  if (child == 0) return;
+  if (next == Next::abandon) ::kill(child, SIGKILL);
+  int status = 0;
+  while (next != Next::ended && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
 }
-}  // namespace
 
 std::optional<std::string> find_program(std::string_view name,
                                         std::span<const Companion> companions) {
@@ -329,11 +346,8 @@ void launch_and_serve(Host& backend, std::string_view name, std::span<const Comp
     ::close(sockets[0]);
     return report(name, std::strerror(spawned));
   }
-  const bool reaped = serve(backend, sockets[0], child);
+  serve_connection(backend, sockets[0], child);
   ::close(sockets[0]);
-  int status = 0;
-  while (!reaped && waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
   // Keys typed for the launched program are not the caller's.
   while (backend.take_key()) {
   }

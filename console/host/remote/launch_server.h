@@ -1,6 +1,8 @@
 // Starting another program of the system and serving it as its host.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -26,5 +28,12 @@ std::optional<std::string> find_program(std::string_view name,
 // until it has ended; a program that cannot be found or started is only
 // reported on standard error.
 void launch_and_serve(Host& backend, std::string_view name, std::span<const Companion> companions);
+
+// Serves the program at the other end of the connected socket `fd` until
+// it has ended (reaped, or killed once the host has been closed and the
+// program has not followed). A program that breaks the protocol has its
+// socket shut and is then served as one that is not ours. With child 0
+// there is no process: serving ends with the session. The caller closes fd.
+void serve_connection(Host& backend, int fd, pid_t child);
 
 }  // namespace console::host::remote

@@ -1,0 +1,83 @@
+// A lost.exe that speaks the host's protocol, says hello, then sends one
+// message the host must refuse and stays alive. The game must treat it as a
+// program that is not ours: time goes on, and once the script has ended it
+// is killed after a short grace, not waited on for as long as it sleeps.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+
+#include "fault_fixture.h"
+
+namespace kravit_fault {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct BrokenMessage {
+  std::string name;
+  std::string bytes;  // as printf(1) writes them after the hello
+};
+void PrintTo(const BrokenMessage& b, std::ostream* os) { *os << b.name; }
+
+// The sleep is far longer than the test may take, so a game that waits for
+// it shows.
+constexpr int kSleepSeconds = 30;
+constexpr auto kPromptly = std::chrono::seconds(10);
+
+class BrokenProtocolTest : public ::testing::TestWithParam<BrokenMessage> {};
+
+TEST_P(BrokenProtocolTest, TheGameGoesOnAndEndsWithoutWaitingForIt) {
+  GameDirectory dir;
+  dir.install_shipped_files();
+  const auto pid_file = dir.io() / "lost.pid";
+  const auto log = dir.io() / "sound.log";
+  // A hello (kind 1, empty), then the broken message, on the socket's fd 3.
+  std::ofstream(dir.game() / "lost.exe")
+      << "#!/bin/sh\necho $$ > '" << pid_file.string() << "'\n"
+      << "printf '\\001\\000\\000\\000\\000\\000\\000\\000' >&3\n"
+      << "printf '" << GetParam().bytes << "' >&3\n"
+      << "exec sleep " << kSleepSeconds << "\n";
+  fs::permissions(dir.game() / "lost.exe", fs::perms::owner_all);
+  Launch launch;
+  launch.script = kIntoGame + "key F10\nkey Enter\nshot " + dir.shot_path("lost.png") + "\n";
+  launch.environment.emplace_back("KRAVIT_SOUND_LOG", log.string());
+  const Outcome o = dir.run(launch);
+  // From lost.exe's start (when it wrote its pid) to the game's end, which
+  // does not count how slowly the game reached it.
+  std::error_code never_ran;
+  const auto took = fs::file_time_type::clock::now() - fs::last_write_time(pid_file, never_ran);
+
+  EXPECT_EQ(o.exit_status, 0) << o.standard_error;
+  EXPECT_LT(took, kPromptly) << "the game waited for lost.exe to end of itself";
+  // The script went on while lost.exe lived: the shot it takes then exists.
+  EXPECT_TRUE(fs::exists(dir.shot_path("lost.png")));
+  // Nothing lost.exe sent after the broken message reached the speaker.
+  std::ifstream lines(log);
+  double start = 0, length = 0, frequency = 0;
+  while (lines >> start >> length >> frequency) {
+    EXPECT_LT(start + length, 24 * 3600.0) << "a speaker entry from lost.exe was played";
+    EXPECT_GE(start, 0);
+    EXPECT_GE(length, 0);
+  }
+
+  const std::string pid_text = file_bytes(pid_file);
+  ASSERT_FALSE(pid_text.empty()) << "lost.exe never ran";
+  const int lost = std::stoi(pid_text);
+  const bool running = process_running(lost);
+  EXPECT_FALSE(running) << "lost.exe was left running";
+  if (running) kill(lost, SIGKILL);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, BrokenProtocolTest,
+    ::testing::Values(
+        // A present (kind 2) claiming 2 GB, with none of it sent.
+        BrokenMessage{"LengthOfTwoGigabytes", "\\002\\000\\000\\000\\377\\377\\377\\177"},
+        // A present claiming 100 bytes, and sending none.
+        BrokenMessage{"PayloadNeverSent", "\\002\\000\\000\\000\\144\\000\\000\\000"}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace kravit_fault
