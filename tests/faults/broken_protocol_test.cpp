@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 
 #include "fault_fixture.h"
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 
 struct BrokenMessage {
   std::string name;
-  std::string bytes;  // as printf(1) writes them after the hello
+  std::string bytes;  // sent after the hello
 };
 void PrintTo(const BrokenMessage& b, std::ostream* os) { *os << b.name; }
 
@@ -25,6 +26,26 @@ void PrintTo(const BrokenMessage& b, std::ostream* os) { *os << b.name; }
 // it shows.
 constexpr int kSleepSeconds = 30;
 constexpr auto kPromptly = std::chrono::seconds(10);
+
+std::string le32(std::uint32_t v) {
+  std::string s;
+  for (int i = 0; i < 4; ++i) s += static_cast<char>(v >> (8 * i));
+  return s;
+}
+std::string le64(std::int64_t v) {
+  const auto u = static_cast<std::uint64_t>(v);
+  return le32(static_cast<std::uint32_t>(u)) + le32(static_cast<std::uint32_t>(u >> 32));
+}
+// The bytes as printf(1) escapes, for the shell script.
+std::string escaped(const std::string& bytes) {
+  std::string out;
+  char octal[8];
+  for (const char c : bytes) {
+    std::snprintf(octal, sizeof octal, "\\%03o", static_cast<unsigned char>(c));
+    out += octal;
+  }
+  return out;
+}
 
 class BrokenProtocolTest : public ::testing::TestWithParam<BrokenMessage> {};
 
@@ -34,11 +55,10 @@ TEST_P(BrokenProtocolTest, TheGameGoesOnAndEndsWithoutWaitingForIt) {
   const auto pid_file = dir.io() / "lost.pid";
   const auto log = dir.io() / "sound.log";
   // A hello (kind 1, empty), then the broken message, on the socket's fd 3.
-  std::ofstream(dir.game() / "lost.exe")
-      << "#!/bin/sh\necho $$ > '" << pid_file.string() << "'\n"
-      << "printf '\\001\\000\\000\\000\\000\\000\\000\\000' >&3\n"
-      << "printf '" << GetParam().bytes << "' >&3\n"
-      << "exec sleep " << kSleepSeconds << "\n";
+  std::ofstream(dir.game() / "lost.exe") << "#!/bin/sh\necho $$ > '" << pid_file.string() << "'\n"
+                                         << "printf '" << escaped(le32(1) + le32(0)) << "' >&3\n"
+                                         << "printf '" << escaped(GetParam().bytes) << "' >&3\n"
+                                         << "exec sleep " << kSleepSeconds << "\n";
   fs::permissions(dir.game() / "lost.exe", fs::perms::owner_all);
   Launch launch;
   launch.script = kIntoGame + "key F10\nkey Enter\nshot " + dir.shot_path("lost.png") + "\n";
@@ -70,13 +90,25 @@ TEST_P(BrokenProtocolTest, TheGameGoesOnAndEndsWithoutWaitingForIt) {
   if (running) kill(lost, SIGKILL);
 }
 
+// A message as the host reads it: its kind and length, then the payload.
+std::string message(std::uint32_t kind, const std::string& payload) {
+  return le32(kind) + le32(static_cast<std::uint32_t>(payload.size())) + payload;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Messages, BrokenProtocolTest,
     ::testing::Values(
         // A present (kind 2) claiming 2 GB, with none of it sent.
-        BrokenMessage{"LengthOfTwoGigabytes", "\\002\\000\\000\\000\\377\\377\\377\\177"},
+        BrokenMessage{"LengthOfTwoGigabytes", le32(2) + le32(0x7fffffff)},
         // A present claiming 100 bytes, and sending none.
-        BrokenMessage{"PayloadNeverSent", "\\002\\000\\000\\000\\144\\000\\000\\000"}),
+        BrokenMessage{"PayloadNeverSent", le32(2) + le32(100)},
+        // A present of 0xFFFFFFFF x 0xFFFFFFFF, whose product wraps to its one pixel.
+        BrokenMessage{"FrameSizeThatWraps",
+                      message(2, le32(0xFFFFFFFF) + le32(0xFFFFFFFF) + std::string(17, '\0'))},
+        // A speaker entry (kind 7) at 2^62 for 2^62, of 440 Hz.
+        BrokenMessage{"SoundFarAhead",
+                      message(7, le64(std::int64_t{1} << 62) + le64(std::int64_t{1} << 62) +
+                                     le64(440'000'000))}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

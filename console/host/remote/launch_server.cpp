@@ -44,6 +44,11 @@ constexpr auto kHelloWithin = std::chrono::seconds(1);
 // for the user to notice the wait.
 constexpr auto kGraceAfterClose = std::chrono::milliseconds(500);
 
+// How far ahead of the host's time a launched program may wait or play:
+// a day is far more than any program of ours ever looks ahead, and far
+// less than could overflow the host's arithmetic.
+constexpr Time kNear = 24 * 3600 * kUnitsPerSecond;
+
 std::string lower_latin(std::string_view s) {
   std::string out(s);
   for (char& c : out)
@@ -138,7 +143,12 @@ struct Session {
   Host& backend;
   int fd;
   pid_t child;
-  bool ours = false;  // until it says hello
+  bool ours = false;                  // until it says hello
+  std::vector<std::uint8_t> pixels_ = {};  // the latest frame's, masked
+
+  // A time the program may name: not before the host started, and not
+  // further ahead of the host's time than kNear.
+  bool near(Time t) { return t >= 0 && t <= backend.now() + kNear; }
 
   // Takes one request and answers it; false when the session is over,
   // with `ours` cleared unless the program closed its socket between two
@@ -194,15 +204,26 @@ struct Session {
     return Outcome::reply;
   }
 
+  // Only the modes the programs draw in: the text state (no pixels), EGA
+  // 640 x 350 and VGA 640 x 480; palette entries are EGA colours (0-63)
+  // and pixels index the palette, so only their low four bits count.
   Outcome on_present(Reader& request) {
+    const std::uint32_t width = request.get32();
+    const std::uint32_t height = request.get32();
     Frame frame;
-    frame.width = static_cast<int>(request.get32());
-    frame.height = static_cast<int>(request.get32());
     for (auto& p : frame.palette) p = request.get8();
     const std::string_view pixels = request.rest();
-    if (!request.ok() || pixels.size() != static_cast<std::size_t>(frame.width) * frame.height)
+    const bool mode =
+        (width == 0 && height == 0) || (width == 640 && (height == 350 || height == 480));
+    if (!request.ok() || !mode || pixels.size() != std::size_t{width} * height ||
+        std::ranges::any_of(frame.palette, [](std::uint8_t p) { return p > 63; }))
       return Outcome::end;
-    frame.pixels = {reinterpret_cast<const std::uint8_t*>(pixels.data()), pixels.size()};
+    frame.width = static_cast<int>(width);
+    frame.height = static_cast<int>(height);
+    pixels_.resize(pixels.size());
+    std::ranges::transform(pixels, pixels_.begin(),
+                           [](char p) { return static_cast<std::uint8_t>(p & 15); });
+    frame.pixels = pixels_;
     backend.present(frame);
     return Outcome::no_reply;
   }
@@ -215,7 +236,7 @@ struct Session {
   Outcome on_wait(Reader& request, Writer& reply) {
     const bool has_deadline = request.get8() != 0;
     const Time deadline = request.get64();
-    if (!request.ok()) return Outcome::end;
+    if (!request.ok() || (has_deadline && !near(deadline))) return Outcome::end;
     backend.wait(has_deadline ? std::optional<Time>(deadline) : std::nullopt);
     put_news(backend, reply);
     return Outcome::reply;
@@ -230,14 +251,19 @@ struct Session {
     SoundEntry entry;
     entry.start = request.get64();
     entry.length = request.get64();
-    entry.frequency = static_cast<double>(request.get64()) / kFrequencyUnitsPerHertz;
-    if (!request.ok()) return Outcome::end;
+    const std::int64_t frequency = request.get64();
+    if (!request.ok() || !near(entry.start) || entry.length < 0 || entry.length > kNear ||
+        frequency < 0)
+      return Outcome::end;
+    entry.frequency = static_cast<double>(frequency) / kFrequencyUnitsPerHertz;
     backend.speaker_play(entry);
     return Outcome::no_reply;
   }
 
   Outcome on_speaker_cut(Reader& request) {
-    backend.speaker_cut(request.get64());
+    const Time at = request.get64();
+    if (!request.ok() || !near(at)) return Outcome::end;
+    backend.speaker_cut(at);
     return Outcome::no_reply;
   }
 
