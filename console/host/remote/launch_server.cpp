@@ -143,7 +143,7 @@ struct Session {
   Host& backend;
   int fd;
   pid_t child;
-  bool ours = false;                  // until it says hello
+  bool ours = false;                       // until it says hello
   std::vector<std::uint8_t> pixels_ = {};  // the latest frame's, masked
 
   // A time the program may name: not before the host started, and not
@@ -320,9 +320,8 @@ std::optional<std::string> find_program(std::string_view name,
     const auto path = beside / companion.file_name;
     if (is_program(path)) return path.string();
   }
-  std::vector<std::string> names{std::string(name)};
-  if (lower.size() > 4 && lower.ends_with(".exe"))
-    names.push_back(std::string(name.substr(0, name.size() - 4)));
+  // Any other name only as itself: dropping its ".exe" would find system
+  // commands ("lost" for "lost.exe") and run them with the socket on fd 3.
   std::vector<std::filesystem::path> directories{"."};
   if (const char* path = std::getenv("PATH")) {
     std::string_view rest = path;
@@ -335,8 +334,7 @@ std::optional<std::string> find_program(std::string_view name,
     }
   }
   for (const auto& directory : directories)
-    for (const auto& candidate : names)
-      if (is_program(directory / candidate)) return (directory / candidate).string();
+    if (is_program(directory / name)) return (directory / name).string();
   return std::nullopt;
 }
 

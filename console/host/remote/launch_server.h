@@ -14,8 +14,9 @@
 namespace console::host::remote {
 
 // Where the program named by its DOS name is: one of the caller's
-// companions beside the running program; any other name in the current
-// directory, then on the search path, as itself or without its ".exe".
+// companions beside the running program; any name (a companion's too, when
+// it is not there) in the current directory, then on the search path, by
+// that exact name.
 std::optional<std::string> find_program(std::string_view name,
                                         std::span<const Companion> companions);
 // The same with the companions looked for in `beside` in place of the
