@@ -111,7 +111,7 @@ bool has_ended(pid_t child) {
 // kGraceAfterClose is abandoned: it may know nothing of the window and
 // would go on as long as it likes. Without a socket (fd < 0) only the
 // program's end and the host are looked at; without a child (0) the socket
-// alone.
+// and the host alone.
 Next next_event(Host& backend, int fd, pid_t child, bool ours,
                 std::chrono::steady_clock::time_point ticks_from) {
   using std::chrono::steady_clock;
@@ -121,7 +121,7 @@ Next next_event(Host& backend, int fd, pid_t child, bool ours,
     const int ready = ::poll(&p, 1, kLookMs);
     // A request, or the socket's end or an error, which the read will tell.
     if (ready > 0 || (ready < 0 && errno != EINTR)) return Next::request;
-    if (child == 0 ? fd < 0 : has_ended(child)) return Next::ended;
+    if (child != 0 && has_ended(child)) return Next::ended;
     if (backend.closed()) {
       if (!closed_at) closed_at = steady_clock::now();
       if (steady_clock::now() - *closed_at >= kGraceAfterClose) return Next::abandon;
@@ -296,6 +296,7 @@ void serve_connection(Host& backend, int fd, pid_t child) {
   // that is not ours, with the host's time going on at once.
   if (next == Next::request) {
     ::shutdown(fd, SHUT_RDWR);
+    if (child == 0) return;
     next = next_event(backend, -1, child, session.ours, started);
   }
   if (child == 0) return;
