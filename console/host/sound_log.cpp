@@ -5,9 +5,26 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 
 namespace console::host {
+
+namespace {
+// Sums and differences of times, held at the ends of the range rather than
+// overflowing: a host may pass any values it was given.
+Time saturated_sum(Time a, Time b) {
+  Time sum = 0;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? std::numeric_limits<Time>::max() : std::numeric_limits<Time>::min();
+}
+Time saturated_difference(Time a, Time b) {
+  Time difference = 0;
+  if (!__builtin_sub_overflow(a, b, &difference)) return difference;
+  return b < 0 ? std::numeric_limits<Time>::max() : std::numeric_limits<Time>::min();
+}
+Time end_of(const SoundEntry& entry) { return saturated_sum(entry.start, entry.length); }
+}  // namespace
 
 SoundLog SoundLog::from_environment() {
   const char* path = std::getenv("KRAVIT_SOUND_LOG");
@@ -37,13 +54,13 @@ void SoundLog::cut(Time at) {
     SoundEntry entry = pending_.front();
     pending_.pop_front();
     if (entry.start > at) continue;  // never reached the speaker
-    if (entry.start + entry.length > at) entry.length = at - entry.start;
+    if (end_of(entry) > at) entry.length = saturated_difference(at, entry.start);
     write(entry);
   }
 }
 
 void SoundLog::played_until(Time now) {
-  while (!pending_.empty() && pending_.front().start + pending_.front().length <= now) {
+  while (!pending_.empty() && end_of(pending_.front()) <= now) {
     write(pending_.front());
     pending_.pop_front();
   }

@@ -1,6 +1,6 @@
 // Where a program the caller launches by its DOS name is found: one of its
 // companions beside it, any other name in the current directory and then
-// on PATH. Each case lays out files in a scratch tree whose "here" is the
+// on PATH, by that exact name. Each case lays out files in a scratch tree whose "here" is the
 // current directory, "path1:path2" the search path and "beside" the
 // caller's own directory.
 #include <gtest/gtest.h>
@@ -113,21 +113,23 @@ INSTANTIATE_TEST_SUITE_P(
              "beside/start"},
         Case{"CompanionMissingBesideFoundHere",
              "start.exe",
-             {{"here/start", program}},
-             "here/start"},
+             {{"here/start.exe", program}},
+             "here/start.exe"},
+        Case{"CompanionMissingBesideNotHereWithoutExe", "start.exe", {{"here/start", program}}, {}},
         Case{"CompanionNotAProgramBesideFoundOnPath",
              "start.exe",
              {{"beside/start", plain}, {"path1/start.exe", program}},
              "path1/start.exe"},
         Case{"CompanionThatIsAFolderIsNoProgram", "start.exe", {{"beside/start", folder}}, {}},
-        // Any other name: here, then each PATH entry, as itself or without ".exe".
+        // Any other name: here, then each PATH entry, by that exact name only
+        // (a system command "lost" must not run for "lost.exe").
         Case{"OtherHere", "other.exe", {{"here/other.exe", program}}, "here/other.exe"},
-        Case{"OtherOnPathWithoutExe", "other.exe", {{"path2/other", program}}, "path2/other"},
-        Case{"ExeDroppedInAnyCase", "OTHER.EXE", {{"here/OTHER", program}}, "here/OTHER"},
+        Case{"OtherOnPathWithoutExe", "other.exe", {{"path2/other", program}}, {}},
+        Case{"ExeDroppedInAnyCase", "OTHER.EXE", {{"here/OTHER", program}}, {}},
         Case{"HereBeforePathWhateverTheForm",
              "other.exe",
              {{"here/other", program}, {"path1/other.exe", program}},
-             "here/other"},
+             "path1/other.exe"},
         Case{"PathInItsOrder",
              "other.exe",
              {{"path2/other.exe", program}, {"path1/other.exe", program}},
@@ -141,7 +143,15 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"FolderIsNoProgram",
              "other.exe",
              {{"here/other.exe", folder}, {"path1/other", program}},
-             "path1/other"},
+             {}},
+        Case{"FolderIsNoProgramByItsName",
+             "other.exe",
+             {{"here/other.exe", folder}, {"path1/other.exe", program}},
+             "path1/other.exe"},
+        Case{"SystemCommandWithoutExeNotRun",
+             "lost.exe",
+             {{"path1/lost", program}, {"path2/lost", program}},
+             {}},
         // Names that are paths, or nothing, are refused.
         Case{"NameWithDirectoryRefused", "sub/other.exe", {{"here/sub/other.exe", program}}, {}},
         Case{"NameFromHereRefused", "./other.exe", {{"here/other.exe", program}}, {}},

@@ -23,6 +23,10 @@ struct FileCloser {
 
 void write_png(const std::filesystem::path& path, const Frame& frame) {
   const bool text_state = frame.width == 0;
+  // A frame whose pixels do not fill it would be read and written past.
+  if (!text_state && (frame.width < 0 || frame.height <= 0 ||
+                      frame.pixels.size() != std::size_t(frame.width) * std::size_t(frame.height)))
+    throw std::runtime_error("cannot write " + path.string() + ": not a whole frame");
   const int width = text_state ? kTextStateWidth : frame.width;
   const int height = text_state ? kTextStateHeight : frame.height;
 
@@ -36,20 +40,23 @@ void write_png(const std::filesystem::path& path, const Frame& frame) {
     }
   }
 
+  // Everything that may throw comes before libpng's structures, which only
+  // png_destroy_write_struct frees.
+  std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y)
+    rows[static_cast<std::size_t>(y)] = &rgb[static_cast<std::size_t>(y) * width * 3];
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
   if (!file) throw std::runtime_error("cannot write " + path.string());
+  const std::string failure = "cannot write " + path.string();
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_write_struct(&png, nullptr);
     throw std::runtime_error("out of memory writing " + path.string());
   }
-  std::vector<png_bytep> rows(static_cast<std::size_t>(height));
-  for (int y = 0; y < height; ++y)
-    rows[static_cast<std::size_t>(y)] = &rgb[static_cast<std::size_t>(y) * width * 3];
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    throw std::runtime_error("cannot write " + path.string());
+    throw std::runtime_error(failure);
   }
   png_init_io(png, file.get());
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,

@@ -44,6 +44,11 @@ constexpr auto kHelloWithin = std::chrono::seconds(1);
 // for the user to notice the wait.
 constexpr auto kGraceAfterClose = std::chrono::milliseconds(500);
 
+// How far ahead of the host's time a launched program may wait or play:
+// a day is far more than any program of ours ever looks ahead, and far
+// less than could overflow the host's arithmetic.
+constexpr Time kNear = 24 * 3600 * kUnitsPerSecond;
+
 std::string lower_latin(std::string_view s) {
   std::string out(s);
   for (char& c : out)
@@ -104,21 +109,23 @@ bool has_ended(pid_t child) {
 // that time passes (and a headless script goes on) while it runs. Once the
 // host has been closed, a program that has not ended within
 // kGraceAfterClose is abandoned: it may know nothing of the window and
-// would go on as long as it likes.
-Next next_event(Host& backend, int fd, pid_t child, bool ours) {
+// would go on as long as it likes. Without a socket (fd < 0) only the
+// program's end and the host are looked at; without a child (0) the socket
+// and the host alone.
+Next next_event(Host& backend, int fd, pid_t child, bool ours,
+                std::chrono::steady_clock::time_point ticks_from) {
   using std::chrono::steady_clock;
-  const auto started = steady_clock::now();
   std::optional<steady_clock::time_point> closed_at;
   for (;;) {
     pollfd p{fd, POLLIN, 0};
     const int ready = ::poll(&p, 1, kLookMs);
     // A request, or the socket's end or an error, which the read will tell.
     if (ready > 0 || (ready < 0 && errno != EINTR)) return Next::request;
-    if (has_ended(child)) return Next::ended;
+    if (child != 0 && has_ended(child)) return Next::ended;
     if (backend.closed()) {
       if (!closed_at) closed_at = steady_clock::now();
       if (steady_clock::now() - *closed_at >= kGraceAfterClose) return Next::abandon;
-    } else if (!ours && steady_clock::now() - started >= kHelloWithin) {
+    } else if (!ours && steady_clock::now() >= ticks_from) {
       backend.wait(backend.now() + kUnitsPerTick);
     }
   }
@@ -136,23 +143,33 @@ struct Session {
   Host& backend;
   int fd;
   pid_t child;
-  bool ours = false;  // until it says hello
+  bool ours = false;                       // until it says hello
+  std::vector<std::uint8_t> pixels_ = {};  // the latest frame's, masked
 
-  // Takes one request and answers it; false when the session is over.
+  // A time the program may name: not before the host started, and not
+  // further ahead of the host's time than kNear.
+  bool near(Time t) { return t >= 0 && t <= backend.now() + kNear; }
+
+  // Takes one request and answers it; false when the session is over,
+  // with `ours` cleared unless the program closed its socket between two
+  // messages.
   bool take_request() {
+    char next = 0;
+    if (::recv(fd, &next, 1, MSG_PEEK | MSG_DONTWAIT) == 0) return false;
     Request kind{};
     auto request = Reader::receive_request(fd, kind);
-    if (!request) return false;
+    if (!request) return ours = false;
     Writer reply;
     switch (handle(kind, *request, reply)) {
       case Outcome::reply:
-        return reply.send(fd);
+        if (reply.send(fd)) return true;
+        return ours = false;
       case Outcome::no_reply:
         return true;
       case Outcome::end:
-        return false;
+        return ours = false;
     }
-    return false;
+    return ours = false;
   }
 
   Outcome handle(Request kind, Reader& request, Writer& reply) {
@@ -187,15 +204,26 @@ struct Session {
     return Outcome::reply;
   }
 
+  // Only the modes the programs draw in: the text state (no pixels), EGA
+  // 640 x 350 and VGA 640 x 480; palette entries are EGA colours (0-63)
+  // and pixels index the palette, so only their low four bits count.
   Outcome on_present(Reader& request) {
+    const std::uint32_t width = request.get32();
+    const std::uint32_t height = request.get32();
     Frame frame;
-    frame.width = static_cast<int>(request.get32());
-    frame.height = static_cast<int>(request.get32());
     for (auto& p : frame.palette) p = request.get8();
     const std::string_view pixels = request.rest();
-    if (!request.ok() || pixels.size() != static_cast<std::size_t>(frame.width) * frame.height)
+    const bool mode =
+        (width == 0 && height == 0) || (width == 640 && (height == 350 || height == 480));
+    if (!request.ok() || !mode || pixels.size() != std::size_t{width} * height ||
+        std::ranges::any_of(frame.palette, [](std::uint8_t p) { return p > 63; }))
       return Outcome::end;
-    frame.pixels = {reinterpret_cast<const std::uint8_t*>(pixels.data()), pixels.size()};
+    frame.width = static_cast<int>(width);
+    frame.height = static_cast<int>(height);
+    pixels_.resize(pixels.size());
+    std::ranges::transform(pixels, pixels_.begin(),
+                           [](char p) { return static_cast<std::uint8_t>(p & 15); });
+    frame.pixels = pixels_;
     backend.present(frame);
     return Outcome::no_reply;
   }
@@ -208,7 +236,7 @@ struct Session {
   Outcome on_wait(Reader& request, Writer& reply) {
     const bool has_deadline = request.get8() != 0;
     const Time deadline = request.get64();
-    if (!request.ok()) return Outcome::end;
+    if (!request.ok() || (has_deadline && !near(deadline))) return Outcome::end;
     backend.wait(has_deadline ? std::optional<Time>(deadline) : std::nullopt);
     put_news(backend, reply);
     return Outcome::reply;
@@ -223,14 +251,19 @@ struct Session {
     SoundEntry entry;
     entry.start = request.get64();
     entry.length = request.get64();
-    entry.frequency = static_cast<double>(request.get64()) / kFrequencyUnitsPerHertz;
-    if (!request.ok()) return Outcome::end;
+    const std::int64_t frequency = request.get64();
+    if (!request.ok() || !near(entry.start) || entry.length < 0 || entry.length > kNear ||
+        frequency < 0)
+      return Outcome::end;
+    entry.frequency = static_cast<double>(frequency) / kFrequencyUnitsPerHertz;
     backend.speaker_play(entry);
     return Outcome::no_reply;
   }
 
   Outcome on_speaker_cut(Reader& request) {
-    backend.speaker_cut(request.get64());
+    const Time at = request.get64();
+    if (!request.ok() || !near(at)) return Outcome::end;
+    backend.speaker_cut(at);
     return Outcome::no_reply;
   }
 
@@ -243,24 +276,35 @@ struct Session {
   }
 };
 
-// Answers the launched program's requests until it has gone; true when it
-// has been reaped already.
-bool serve(Host& backend, int fd, pid_t child) {
+}  // namespace
+
+void serve_connection(Host& backend, int fd, pid_t child) {
+  using std::chrono::steady_clock;
+  // A message is sent whole: one begun and not finished within the hello
+  // window is as broken as a malformed one, and must not hold the host.
+  const timeval within{std::chrono::seconds(kHelloWithin).count(), 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &within, sizeof within);
   Session session{backend, fd, child};
-  for (;;) {
-    switch (next_event(backend, fd, child, session.ours)) {
-      case Next::ended:
-        return true;
-      case Next::abandon:
-        ::kill(child, SIGKILL);
-        return false;
-      case Next::request:
-        if (!session.take_request()) return false;
-        break;
-    }
+  const auto started = steady_clock::now();
+  Next next = Next::request;
+  while (next == Next::request) {
+    next = next_event(backend, fd, child, session.ours, started + kHelloWithin);
+    if (next == Next::request && !session.take_request()) break;
+  }
+  // The session is over and the program may live on: its socket is closed,
+  // and one that broke the protocol (or never was ours) is treated as one
+  // that is not ours, with the host's time going on at once.
+  if (next == Next::request) {
+    ::shutdown(fd, SHUT_RDWR);
+    if (child == 0) return;
+    next = next_event(backend, -1, child, session.ours, started);
+  }
+  if (child == 0) return;
+  if (next == Next::abandon) ::kill(child, SIGKILL);
+  int status = 0;
+  while (next != Next::ended && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
 }
-}  // namespace
 
 std::optional<std::string> find_program(std::string_view name,
                                         std::span<const Companion> companions) {
@@ -277,9 +321,8 @@ std::optional<std::string> find_program(std::string_view name,
     const auto path = beside / companion.file_name;
     if (is_program(path)) return path.string();
   }
-  std::vector<std::string> names{std::string(name)};
-  if (lower.size() > 4 && lower.ends_with(".exe"))
-    names.push_back(std::string(name.substr(0, name.size() - 4)));
+  // Any other name only as itself: dropping its ".exe" would find system
+  // commands ("lost" for "lost.exe") and run them with the socket on fd 3.
   std::vector<std::filesystem::path> directories{"."};
   if (const char* path = std::getenv("PATH")) {
     std::string_view rest = path;
@@ -292,8 +335,7 @@ std::optional<std::string> find_program(std::string_view name,
     }
   }
   for (const auto& directory : directories)
-    for (const auto& candidate : names)
-      if (is_program(directory / candidate)) return (directory / candidate).string();
+    if (is_program(directory / name)) return (directory / name).string();
   return std::nullopt;
 }
 
@@ -329,11 +371,8 @@ void launch_and_serve(Host& backend, std::string_view name, std::span<const Comp
     ::close(sockets[0]);
     return report(name, std::strerror(spawned));
   }
-  const bool reaped = serve(backend, sockets[0], child);
+  serve_connection(backend, sockets[0], child);
   ::close(sockets[0]);
-  int status = 0;
-  while (!reaped && waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
   // Keys typed for the launched program are not the caller's.
   while (backend.take_key()) {
   }

@@ -1,6 +1,8 @@
 // Starting another program of the system and serving it as its host.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -12,8 +14,9 @@
 namespace console::host::remote {
 
 // Where the program named by its DOS name is: one of the caller's
-// companions beside the running program; any other name in the current
-// directory, then on the search path, as itself or without its ".exe".
+// companions beside the running program; any name (a companion's too, when
+// it is not there) in the current directory, then on the search path, by
+// that exact name.
 std::optional<std::string> find_program(std::string_view name,
                                         std::span<const Companion> companions);
 // The same with the companions looked for in `beside` in place of the
@@ -26,5 +29,12 @@ std::optional<std::string> find_program(std::string_view name,
 // until it has ended; a program that cannot be found or started is only
 // reported on standard error.
 void launch_and_serve(Host& backend, std::string_view name, std::span<const Companion> companions);
+
+// Serves the program at the other end of the connected socket `fd` until
+// it has ended (reaped, or killed once the host has been closed and the
+// program has not followed). A program that breaks the protocol has its
+// socket shut and is then served as one that is not ours. With child 0
+// there is no process: serving ends with the session. The caller closes fd.
+void serve_connection(Host& backend, int fd, pid_t child);
 
 }  // namespace console::host::remote

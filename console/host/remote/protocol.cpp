@@ -8,8 +8,10 @@
 namespace console::host::remote {
 
 namespace {
-// Larger than any frame (640 x 480 pixels and a palette).
-constexpr std::uint32_t kLargestMessage = 1 << 20;
+// The largest message is a 640 x 480 frame: its size, palette and pixels.
+// Anything claiming more is malformed, and is refused before a byte of it
+// is allocated or read.
+constexpr std::uint32_t kLargestMessage = 4 + 4 + 16 + 640 * 480;
 
 bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
   while (size > 0) {
