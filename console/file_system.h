@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cerrno>
+
 namespace console {
 
 class FileSystem {
@@ -31,5 +33,37 @@ FileSystem& file_system();
 // Puts `replacement` in use (nullptr: the real one again); returns the one
 // it replaces. Not for use while files are open in other threads.
 FileSystem* use_file_system(FileSystem* replacement);
+
+// Calls `call` again while a signal cuts it short.
+template <typename Call>
+auto retried(Call call) {
+  for (;;) {
+    const auto result = call();
+    if (result >= 0 || errno != EINTR) return result;
+  }
+}
+
+// Closes a descriptor at the end of its scope, unless closed first.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) file_system().close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  // Closes it now; the errno of a failure, else 0.
+  int close() {
+    if (fd_ < 0) return 0;
+    const int fd = fd_;
+    fd_ = -1;
+    // After EINTR the descriptor is closed all the same (Linux).
+    return file_system().close(fd) == 0 || errno == EINTR ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
 
 }  // namespace console

@@ -23,15 +23,6 @@ constexpr std::size_t kMarkerSearch = 256;  // an append looks for 1Ah this far 
 
 FileSystem& sys() { return file_system(); }
 
-// Calls `call` again while a signal cuts it short.
-template <typename Call>
-auto retried(Call call) {
-  for (;;) {
-    const auto result = call();
-    if (result >= 0 || errno != EINTR) return result;
-  }
-}
-
 int open_error(int error, FileMode mode) {
   switch (error) {
     case ENOENT:
@@ -66,20 +57,6 @@ int io_error(int error) {
       return kDeviceIoError;
   }
 }
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) sys().close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // Other programs appending to the same file wait for this one's line.
 class FileLock {

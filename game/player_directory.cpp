@@ -17,6 +17,8 @@
 namespace game {
 
 namespace fs = std::filesystem;
+using console::Descriptor;
+using console::retried;
 
 std::optional<fs::path> shipped_city_files() {
   std::error_code error;
@@ -45,41 +47,9 @@ namespace {
 
 console::FileSystem& sys() { return console::file_system(); }
 
-// Calls `call` again while a signal cuts it short.
-template <typename Call>
-auto retried(Call call) {
-  for (;;) {
-    const auto result = call();
-    if (result >= 0 || errno != EINTR) return result;
-  }
-}
-
 [[noreturn]] void cannot(const std::string& what, int error) {
   throw std::runtime_error("cannot " + what + ": " + std::strerror(error));
 }
-
-// Closes a descriptor at the end of its scope, unless given up first.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) sys().close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  // Closes it now; the errno of a failure, else 0.
-  int close() {
-    if (fd_ < 0) return 0;
-    const int fd = fd_;
-    fd_ = -1;
-    // After EINTR the descriptor is closed all the same (Linux).
-    return sys().close(fd) == 0 || errno == EINTR ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
 
 // A new file of its own under a random name in `directory`: created, never
 // opened if anything (a link, say) is there already.
