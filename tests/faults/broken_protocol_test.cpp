@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "fault_fixture.h"
+#include "support/little_endian.h"
 
 namespace kravit_fault {
 namespace {
@@ -27,15 +28,8 @@ void PrintTo(const BrokenMessage& b, std::ostream* os) { *os << b.name; }
 constexpr int kSleepSeconds = 30;
 constexpr auto kPromptly = std::chrono::seconds(10);
 
-std::string le32(std::uint32_t v) {
-  std::string s;
-  for (int i = 0; i < 4; ++i) s += static_cast<char>(v >> (8 * i));
-  return s;
-}
-std::string le64(std::int64_t v) {
-  const auto u = static_cast<std::uint64_t>(v);
-  return le32(static_cast<std::uint32_t>(u)) + le32(static_cast<std::uint32_t>(u >> 32));
-}
+using kravit_test::le32;
+using kravit_test::le64;
 // The bytes as printf(1) escapes, for the shell script.
 std::string escaped(const std::string& bytes) {
   std::string out;

@@ -51,17 +51,6 @@ const FaultKind kKinds[] = {
 // so the operation may report it or not.
 bool lets_go(const std::string& call) { return call == "close" || call == "unlock"; }
 
-// The number of each error a run ended with, or 0.
-template <typename F>
-int code_of(F&& f) {
-  try {
-    f();
-  } catch (const console::RuntimeError& e) {
-    return e.code();
-  }
-  return 0;
-}
-
 // Runs `run` with the N-th call faulty for N = 1, 2, ... until a run has no
 // fault; returns how many runs had one.
 int for_each_call(const FaultKind& kind, const std::function<void(FaultyFileSystem&)>& run) {
@@ -101,7 +90,7 @@ AppendRun append_three(console::FileSystem& with) {
   TextFiles files;
   AppendRun run{0, 0};
   UsingFileSystem using_it(with);
-  run.code = code_of([&] {
+  run.code = error_of([&] {
     files.open(kLetterFile, FileMode::append, 1);
     for (const auto& line : kLines) {
       files.write_line(1, line);
@@ -199,7 +188,7 @@ TEST_F(EveryCallTest, WholeReadOfACityFile) {
       int code = 0;
       {
         UsingFileSystem using_it(faulty);
-        code = code_of([&] {
+        code = error_of([&] {
           files.open(kLetterFile, FileMode::input, 1);
           while (!files.at_end(1)) read.push_back(files.read_item(1));
           files.close(1);

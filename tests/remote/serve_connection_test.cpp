@@ -13,6 +13,7 @@
 
 #include "console/host/remote/launch_server.h"
 #include "console/host/remote/protocol.h"
+#include "support/little_endian.h"
 
 namespace console::host::remote {
 namespace {
@@ -57,15 +58,8 @@ struct Message {
 };
 void PrintTo(const Message& m, std::ostream* os) { *os << m.what; }
 
-std::string le32(std::uint32_t v) {
-  std::string s;
-  for (int i = 0; i < 4; ++i) s += static_cast<char>(v >> (8 * i));
-  return s;
-}
-std::string le64(std::int64_t v) {
-  const auto u = static_cast<std::uint64_t>(v);
-  return le32(static_cast<std::uint32_t>(u)) + le32(static_cast<std::uint32_t>(u >> 32));
-}
+using kravit_test::le32;
+using kravit_test::le64;
 std::string frame(std::uint32_t width, std::uint32_t height, std::size_t pixels,
                   std::uint8_t palette = 0, char pixel = 0) {
   return le32(width) + le32(height) + std::string(16, static_cast<char>(palette)) +

@@ -39,10 +39,21 @@ void CpuScaler::scale(std::span<const std::uint32_t> picture, Extent size, std::
                       Extent out_size, int pitch, std::uint32_t background) {
   prepare(size, out_size);
   const auto row_of = [&](int y) { return out + static_cast<std::ptrdiff_t>(y) * pitch; };
-  for (int y = 0; y < out_size.height; ++y) std::fill_n(row_of(y), out_size.width, background);
-  if (place_.width <= 0 || place_.height <= 0 || size.width <= 0 || size.height <= 0 ||
-      picture.size() < static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height))
-    return;
+  const bool shown = place_.width > 0 && place_.height > 0 && size.width > 0 && size.height > 0 &&
+                     picture.size() >= static_cast<std::size_t>(size.width) *
+                                           static_cast<std::size_t>(size.height);
+  // Black where the picture does not go: all of it, or the bars around it.
+  for (int y = 0; y < out_size.height; ++y) {
+    std::uint32_t* row = row_of(y);
+    if (!shown || y < place_.y || y >= place_.y + place_.height) {
+      std::fill_n(row, out_size.width, background);
+      continue;
+    }
+    std::fill_n(row, place_.x, background);
+    std::fill_n(row + place_.x + place_.width, out_size.width - place_.x - place_.width,
+                background);
+  }
+  if (!shown) return;
 
   // Across first, once a source row; then each output row is one stretched
   // row, or a blend of two where it falls between them.
