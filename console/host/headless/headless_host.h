@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,10 +14,22 @@
 
 namespace console::host {
 
+// Where a script's shots and a program's launches go: PNG files and
+// programs started beside it on this machine, or whatever a host that runs
+// the same script elsewhere (a browser page) does with them.
+struct ScriptOutlets {
+  std::function<void(const std::filesystem::path&, const Frame&)> shot;
+  std::function<void(Host&, std::string_view, std::span<const Companion>)> launch;
+};
+
+// PNG files and launched processes (headless_environment.cpp).
+ScriptOutlets native_outlets();
+
 class HeadlessHost : public Host {
  public:
   HeadlessHost(std::vector<Command> script, Time start_time_of_day,
-               std::filesystem::path base_directory, SoundLog sound_log = SoundLog());
+               std::filesystem::path base_directory, SoundLog sound_log = SoundLog(),
+               ScriptOutlets outlets = native_outlets());
   ~HeadlessHost() override { sound_log_.finish(); }
 
   void present(const Frame& frame) override;
@@ -57,6 +70,7 @@ class HeadlessHost : public Host {
   std::vector<std::uint8_t> pixels_;
   std::array<std::uint8_t, 16> palette_{};
   SoundLog sound_log_;
+  ScriptOutlets outlets_;
 };
 
 // The host KRAVIT_SCRIPT and KRAVIT_CLOCK describe (for any program).

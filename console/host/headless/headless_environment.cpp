@@ -1,0 +1,53 @@
+// The headless host on this machine: its script and clock from the
+// environment, shots as PNG files, launched programs as processes.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+#include "../remote/launch_server.h"
+#include "headless_host.h"
+#include "png_writer.h"
+
+namespace console::host {
+
+ScriptOutlets native_outlets() {
+  return {.shot = write_png, .launch = remote::launch_and_serve};
+}
+
+namespace {
+// The whole file; a directory opens but fails at its first read.
+std::string read_script(const char* path) {
+  const auto refuse = [&](int error) {
+    return std::runtime_error(std::string("cannot read the script ") + path +
+                              " (KRAVIT_SCRIPT): " + std::strerror(error));
+  };
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), &std::fclose);
+  if (!file) throw refuse(errno);
+  std::string text;
+  char buffer[4096];
+  while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, file.get()))
+    text.append(buffer, got);
+  if (std::ferror(file.get())) throw refuse(errno);
+  return text;
+}
+}  // namespace
+
+std::unique_ptr<Host> make_headless_host_from_environment(std::string_view) {
+  std::vector<Command> script;
+  if (const char* path = std::getenv("KRAVIT_SCRIPT"); path && *path)
+    script = parse_script(read_script(path));
+  Time start = 12 * 3600 * kUnitsPerSecond;
+  if (const char* clock = std::getenv("KRAVIT_CLOCK"); clock && *clock) {
+    const auto parsed = parse_time_of_day(clock);
+    if (!parsed)
+      throw std::runtime_error(std::string("KRAVIT_CLOCK is \"") + clock +
+                               "\"; it must be HH:MM:SS");
+    start = *parsed;
+  }
+  return std::make_unique<HeadlessHost>(std::move(script), start, std::filesystem::current_path(),
+                                        SoundLog::from_environment());
+}
+
+}  // namespace console::host
