@@ -1,6 +1,6 @@
 #include "console_core.h"
 
-#include <bit>
+#include <cstring>
 #include <exception>
 #include <utility>
 
@@ -155,7 +155,10 @@ void Console::key_events_off(Key key) {
 
 void Console::seed_random(float seed) {
   Step step(*this, Draws::no);
-  random_state_ = std::bit_cast<std::uint32_t>(seed);
+  // The seed's bits as they are (std::bit_cast, which not every standard
+  // library this builds with has yet).
+  static_assert(sizeof seed == sizeof random_state_);
+  std::memcpy(&random_state_, &seed, sizeof seed);
 }
 
 double Console::random_unit() {

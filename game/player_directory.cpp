@@ -84,9 +84,12 @@ int write_fully(int fd, const char* bytes, std::size_t size) {
 void copy_in(const fs::path& from, const fs::path& target) {
   Descriptor in(retried([&] { return sys().open(from.c_str(), O_RDONLY | O_CLOEXEC, 0); }));
   if (in.get() < 0) cannot("read " + from.string(), errno);
-  auto [partial, fd] = create_temporary(target.parent_path(), target.filename().string());
-  Descriptor out(fd);
-  const auto give_up = [&, partial = partial](const std::string& what, int error) {
+  // Named, not bound: a lambda may not capture a structured binding in
+  // every compiler this builds with.
+  auto temporary = create_temporary(target.parent_path(), target.filename().string());
+  const std::filesystem::path partial = temporary.first;
+  Descriptor out(temporary.second);
+  const auto give_up = [&](const std::string& what, int error) {
     out.close();
     sys().unlink(partial.c_str());
     cannot(what, error);

@@ -3,9 +3,14 @@
 # needs and that are not there yet.
 set -eu
 packages="cmake g++ make pkg-config libsdl2-dev libpng-dev console-cyrillic libgtest-dev libbenchmark-dev"
-if [ "${1:-}" = "--test" ]; then
-  packages="$packages xvfb xauth xdotool libgeonames-common clang libclang-rt-14-dev dpkg-dev"
-fi
+web="emscripten node-acorn"
+case "${1:-}" in
+  --test) packages="$packages xvfb xauth xdotool libgeonames-common clang libclang-rt-14-dev dpkg-dev $web chromium" ;;
+  --web) packages="cmake make console-cyrillic $web" ;;
+esac
+# The browser tests' driver runs on Node with npm, from Debian unless the
+# machine has its own already.
+if [ "${1:-}" = "--test" ] && ! command -v npm >/dev/null; then packages="$packages nodejs npm"; fi
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"

@@ -1,0 +1,38 @@
+// The programs of one module, which run one another in the same page on
+// the same host, and the screen as the page's image.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "../../program_description.h"
+#include "../host.h"
+
+namespace console::host {
+
+// A program of the module, which another one runs by its companion's name.
+struct ModuleProgram {
+  std::string_view file_name;  // as a companion names it: "start"
+  const ProgramDescription* description;
+  std::function<void()> flow;
+};
+
+// Runs the named program of the module on `host`, as the companion of the
+// caller it is, and drops the keys typed for it once it has ended; any
+// other name is reported as not found, as a command processor would.
+void launch_in_module(Host& host, std::span<const ModuleProgram> programs, std::string_view name,
+                      std::span<const Companion> companions);
+
+// The screen as a browser's image: RGBA at the mode's own size, the text
+// state black at 640 x 350 (as the headless host's shots show it).
+struct Rgba {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> bytes;
+};
+void to_rgba(const Frame& frame, Rgba& out);
+
+}  // namespace console::host

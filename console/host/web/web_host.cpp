@@ -1,0 +1,183 @@
+#include "web_host.h"
+
+#include <emscripten/em_macros.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "../window/scaling.h"
+#include "../window/square_wave.h"
+#include "dom_keys.h"
+
+extern "C" {
+double kravit_web_now_ms();
+int kravit_web_next_event(int* kind, char* code, int code_size, char* text, int text_size,
+                          int* modifiers, int* repeat);
+int kravit_web_events_waiting();
+void kravit_web_wait(int ms);
+void kravit_web_show(const std::uint8_t* rgba, int width, int height);
+void kravit_web_title(const char* title);
+void kravit_web_report(const char* line);
+void kravit_web_tone(double start_seconds, double length_seconds, double frequency);
+void kravit_web_cut(double at_seconds);
+}
+
+namespace console::host {
+
+namespace {
+// The display's frame: how long drawing may go on unseen.
+constexpr std::chrono::nanoseconds kDisplayFrame{16'666'667};
+
+enum EventKind { kKeyDown = 1, kKeyUp = 2, kText = 3, kFocusLost = 4 };
+
+double seconds_of(Time t) { return static_cast<double>(t) / kUnitsPerSecond; }
+
+Time local_time_of_day() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return (static_cast<Time>(local.tm_hour) * 3600 + local.tm_min * 60 + local.tm_sec) *
+         kUnitsPerSecond;
+}
+
+// The letter a key types in the host's layout, as SDL names it, so that
+// Ctrl+letter follows the layout as in the window.
+SDL_Keycode keycode_of(std::string_view text) {
+  if (text.size() == 1 && std::isalpha(static_cast<unsigned char>(text[0])))
+    return static_cast<SDL_Keycode>(std::tolower(static_cast<unsigned char>(text[0])));
+  return SDLK_UNKNOWN;
+}
+}  // namespace
+
+WebHost::WebHost(std::string_view program_name, std::span<const ModuleProgram> programs,
+                 SoundLog sound_log)
+    : name_(program_name),
+      programs_(programs),
+      start_time_of_day_(local_time_of_day()),
+      pacing_(kDisplayFrame),
+      sound_log_(std::move(sound_log)) {
+  show_layout_in_title();
+}
+
+void WebHost::present(const Frame& frame) {
+  pixels_.assign(frame.pixels.begin(), frame.pixels.end());
+  frame_ = frame;
+  frame_.pixels = pixels_;
+  if (pacing_.changed(PicturePacing::Clock::now())) show_picture();
+}
+
+std::optional<std::chrono::nanoseconds> WebHost::picture_interval() const { return kDisplayFrame; }
+
+void WebHost::show_picture() {
+  to_rgba(frame_, rgba_);
+  kravit_web_show(rgba_.bytes.data(), rgba_.width, rgba_.height);
+}
+
+std::optional<KeyPress> WebHost::take_key() {
+  take_page_events();
+  if (keys_.empty()) return std::nullopt;
+  const KeyPress key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+Time WebHost::now() {
+  return static_cast<Time>(kravit_web_now_ms() * (static_cast<double>(kUnitsPerSecond) / 1000));
+}
+
+void WebHost::wait(std::optional<Time> deadline) {
+  // Whatever the program drew is shown whole while it waits.
+  if (pacing_.waiting()) show_picture();
+  take_page_events();
+  if (!keys_.empty()) return;
+  int ms = -1;
+  if (deadline) {
+    const Time left = *deadline - now();
+    if (left <= 0) return;
+    // Whole milliseconds, rounded up: a wake before the deadline only
+    // costs the caller another wait.
+    ms = static_cast<int>((left * 1000 + kUnitsPerSecond - 1) / kUnitsPerSecond);
+  }
+  kravit_web_wait(ms);
+  sound_log_.played_until(now());
+}
+
+void WebHost::take_page_events() {
+  char code[32];
+  char text[64];
+  int kind = 0, modifiers = 0, repeat = 0;
+  while (kravit_web_next_event(&kind, code, sizeof code, text, sizeof text, &modifiers, &repeat)) {
+    const SDL_Scancode scancode = scancode_of_dom_code(code);
+    switch (kind) {
+      case kKeyDown: {
+        // Alt+Enter is the page's: full screen needs the key's own event.
+        translator_.key_down(scancode, keycode_of(text), sdl_modifiers(modifiers), repeat != 0,
+                             translated_);
+        // The browser gives the character with the key itself; the
+        // translation takes it unless the key has been answered already.
+        if (text[0] != '\0') translator_.text_input(text, translated_);
+        break;
+      }
+      case kKeyUp:
+        if (translator_.key_up(scancode) == KeyTranslator::Action::kLayoutChanged)
+          show_layout_in_title();
+        break;
+      case kText:
+        // Text without a key of its own: a phone's keyboard, an input method.
+        translator_.key_up(SDL_SCANCODE_UNKNOWN);
+        translator_.text_input(text, translated_);
+        break;
+      case kFocusLost:
+        translator_.focus_lost();
+        break;
+    }
+  }
+  keys_.insert(keys_.end(), translated_.begin(), translated_.end());
+  translated_.clear();
+}
+
+void WebHost::show_layout_in_title() {
+  const std::string title = name_ + (translator_.russian() ? " — РУС" : " — LAT");
+  kravit_web_title(title.c_str());
+}
+
+void WebHost::speaker_play(const SoundEntry& entry) {
+  sound_log_.play(entry);
+  // Tones above hearing are silences of their length, as in the window.
+  if (!SquareWave::audible(entry.frequency, 48000)) return;
+  kravit_web_tone(seconds_of(entry.start), seconds_of(entry.length), entry.frequency);
+}
+
+void WebHost::speaker_cut(Time at) {
+  sound_log_.cut(at);
+  kravit_web_cut(seconds_of(at));
+}
+
+void WebHost::show_error(std::string_view line) { kravit_web_report(std::string(line).c_str()); }
+
+void WebHost::launch(std::string_view name, std::span<const Companion> companions) {
+  if (pacing_.waiting()) show_picture();
+  launch_in_module(*this, programs_, name, companions);
+}
+
+}  // namespace console::host
+
+// Where the page draws a picture of `source` on its canvas of `output`
+// pixels, the window's way: scaled up by whole pixels first (factors 4 and
+// 5), then stretched smoothly onto the largest 4:3 rectangle (0 to 3).
+extern "C" EMSCRIPTEN_KEEPALIVE const int* kravit_web_placement(int output_width,
+                                                                int output_height,
+                                                                int source_width,
+                                                                int source_height) {
+  using namespace console::host;
+  static int placement[6];
+  constexpr int kLargestCanvas = 8192;
+  const Placement p = fit_four_by_three({output_width, output_height});
+  const Extent k = integer_factors({source_width, source_height}, {p.width, p.height}, kLargestCanvas);
+  const int values[6] = {p.x, p.y, p.width, p.height, k.width, k.height};
+  std::copy(std::begin(values), std::end(values), placement);
+  return placement;
+}

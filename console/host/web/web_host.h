@@ -1,0 +1,58 @@
+// The web host: the program's flow on the browser's main thread, blocking
+// in `wait` by putting its stack aside (Asyncify) while the page runs; the
+// picture on a canvas, keys from the page, the speaker on Web Audio.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "../host.h"
+#include "../picture_pacing.h"
+#include "../sound_log.h"
+#include "../window/key_translation.h"
+#include "module_programs.h"
+
+namespace console::host {
+
+class WebHost : public Host {
+ public:
+  WebHost(std::string_view program_name, std::span<const ModuleProgram> programs,
+          SoundLog sound_log);
+  ~WebHost() override { sound_log_.finish(); }
+
+  void present(const Frame& frame) override;
+  std::optional<std::chrono::nanoseconds> picture_interval() const override;
+  std::optional<KeyPress> take_key() override;
+  Time now() override;
+  Time start_time_of_day() const override { return start_time_of_day_; }
+  void wait(std::optional<Time> deadline) override;
+  void speaker_play(const SoundEntry& entry) override;
+  void speaker_cut(Time at) override;
+  bool closed() const override { return false; }
+  void restore_display() override {}
+  void show_error(std::string_view line) override;
+  void launch(std::string_view name, std::span<const Companion> companions) override;
+  int run(const std::function<int()>& program) override { return program(); }
+
+ private:
+  void take_page_events();
+  void show_picture();
+  void show_layout_in_title();
+
+  std::string name_;
+  std::span<const ModuleProgram> programs_;
+  Time start_time_of_day_;
+  KeyTranslator translator_;
+  std::vector<KeyPress> translated_;
+  std::deque<KeyPress> keys_;
+  Frame frame_;  // the latest picture, its pixels in `pixels_`
+  std::vector<std::uint8_t> pixels_;
+  Rgba rgba_;
+  PicturePacing pacing_;
+  SoundLog sound_log_;
+};
+
+}  // namespace console::host

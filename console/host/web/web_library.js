@@ -1,0 +1,223 @@
+// The browser side of the web host: the canvas, the page's key and text
+// events, the speaker on Web Audio, the player's files in IndexedDB. The
+// program's flow calls these from C++; the page (web.js) hands its events
+// in through `Module.kravitWeb`.
+mergeInto(LibraryManager.library, {
+  $KravitWeb__deps: ['$FS', '$IDBFS'],
+  $KravitWeb__postset: 'KravitWeb.init();',
+  $KravitWeb: {
+    events: [],         // raw key, text and focus events, oldest first
+    wake: null,         // resumes the program's wait, while it waits
+    timer: null,
+    startMs: 0,         // performance.now() at host time 0
+    picture: null,      // the ImageData most recently handed over
+    pending: false,     // a picture the canvas has not drawn yet
+    frameRequested: false,
+    audio: null,        // { context, out, offset, tones: [{osc, gain, start, end}] }
+    init: function() {
+      KravitWeb.startMs = performance.now();
+      Module.kravitWeb = KravitWeb;
+      if (Module.kravitPage) Module.kravitPage.started(KravitWeb.startMs);
+    },
+    // An event from the page; a waiting program goes on at once.
+    push: function(event) {
+      KravitWeb.events.push(event);
+      KravitWeb.resume();
+    },
+    resume: function() {
+      if (!KravitWeb.wake) return;
+      var wake = KravitWeb.wake;
+      KravitWeb.wake = null;
+      clearTimeout(KravitWeb.timer);
+      KravitWeb.timer = null;
+      wake();
+    },
+    show: function(image) {
+      KravitWeb.picture = image;
+      KravitWeb.pending = true;
+      KravitWeb.requestFrame();
+    },
+    requestFrame: function() {
+      if (KravitWeb.frameRequested) return;
+      KravitWeb.frameRequested = true;
+      requestAnimationFrame(function() {
+        KravitWeb.frameRequested = false;
+        if (!KravitWeb.pending) return;
+        KravitWeb.pending = false;
+        if (Module.kravitPage) Module.kravitPage.draw(KravitWeb.picture);
+      });
+    },
+    imageOf: function(rgba, width, height) {
+      var image = new ImageData(width, height);
+      image.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
+      return image;
+    },
+    // Sound only once the page has had a key or a touch (browsers start
+    // audio only then); until then the tones' time passes in silence.
+    startAudio: function() {
+      if (KravitWeb.audio) {
+        if (KravitWeb.audio.context.state === 'suspended') KravitWeb.audio.context.resume();
+        return;
+      }
+      var Context = window.AudioContext || window.webkitAudioContext;
+      if (!Context) return;
+      var context = new Context();
+      // A small speaker's cone does not follow a square wave's edges.
+      var cone = context.createBiquadFilter();
+      cone.type = 'lowpass';
+      cone.frequency.value = 5000;
+      cone.connect(context.destination);
+      KravitWeb.audio = { context: context, out: cone, offset: null, tones: [] };
+      context.resume();
+    },
+    // Audio-clock seconds of a host time, from the latest pairing of the
+    // two clocks the context reports.
+    audioTime: function(hostSeconds) {
+      var audio = KravitWeb.audio;
+      var context = audio.context;
+      var stamp = context.getOutputTimestamp ? context.getOutputTimestamp() : null;
+      var hostNow = (stamp && stamp.performanceTime ? stamp.performanceTime : performance.now()) -
+                    KravitWeb.startMs;
+      var contextNow = stamp && stamp.performanceTime ? stamp.contextTime : context.currentTime;
+      var offset = contextNow - hostNow / 1000;
+      // Small jitters of the pairing would make tones overlap or gap.
+      if (audio.offset === null || Math.abs(audio.offset - offset) > 0.02) audio.offset = offset;
+      return hostSeconds + audio.offset;
+    },
+  },
+
+  kravit_web_now_ms__deps: ['$KravitWeb'],
+  kravit_web_now_ms: function() {
+    return performance.now() - KravitWeb.startMs;
+  },
+
+  // Takes the oldest raw event into the C++ side's fields; 0 when none.
+  // kind: 1 key down, 2 key up, 3 text, 4 focus lost.
+  kravit_web_next_event__deps: ['$KravitWeb'],
+  kravit_web_next_event: function(kind, code, codeSize, text, textSize, modifiers, repeat) {
+    var event = KravitWeb.events.shift();
+    if (!event) return 0;
+    HEAP32[kind >> 2] = event.kind;
+    stringToUTF8(event.code || '', code, codeSize);
+    stringToUTF8(event.text || '', text, textSize);
+    HEAP32[modifiers >> 2] = event.modifiers || 0;
+    HEAP32[repeat >> 2] = event.repeat ? 1 : 0;
+    return 1;
+  },
+  kravit_web_events_waiting__deps: ['$KravitWeb'],
+  kravit_web_events_waiting: function() {
+    return KravitWeb.events.length;
+  },
+
+  // Blocks the program's flow (its stack put aside) until `ms` have passed
+  // (never, when negative) or an event has come; the page runs meanwhile.
+  kravit_web_wait__deps: ['$KravitWeb'],
+  kravit_web_wait: function(ms) {
+    return Asyncify.handleSleep(function(wakeUp) {
+      KravitWeb.wake = wakeUp;
+      if (ms >= 0) KravitWeb.timer = setTimeout(KravitWeb.resume, ms);
+    });
+  },
+
+  kravit_web_show__deps: ['$KravitWeb'],
+  kravit_web_show: function(rgba, width, height) {
+    KravitWeb.show(KravitWeb.imageOf(rgba, width, height));
+  },
+
+  kravit_web_shot__deps: ['$KravitWeb'],
+  kravit_web_shot: function(name, rgba, width, height) {
+    var image = KravitWeb.imageOf(rgba, width, height);
+    if (Module.kravitPage) Module.kravitPage.shot(UTF8ToString(name), image);
+    KravitWeb.show(image);
+  },
+
+  // The page's setting `name` (its URL's parameter) into `to`; its length
+  // in bytes, or -1 when the page has none.
+  kravit_web_option: function(name, to, size) {
+    var value = Module.kravitPage ? Module.kravitPage.option(UTF8ToString(name)) : null;
+    if (value === null || value === undefined) return -1;
+    var length = lengthBytesUTF8(value);
+    if (to && size > length) stringToUTF8(value, to, size);
+    return length;
+  },
+
+  kravit_web_title: function(title) {
+    if (Module.kravitPage) Module.kravitPage.title(UTF8ToString(title));
+  },
+
+  kravit_web_report: function(line) {
+    if (Module.kravitPage) Module.kravitPage.report(UTF8ToString(line));
+  },
+
+  kravit_web_done: function(status) {
+    if (Module.kravitPage) Module.kravitPage.done(status);
+  },
+
+  kravit_web_tone__deps: ['$KravitWeb'],
+  kravit_web_tone: function(startSeconds, lengthSeconds, frequency) {
+    var audio = KravitWeb.audio;
+    if (!audio || audio.context.state !== 'running') return;
+    var context = audio.context;
+    var start = KravitWeb.audioTime(startSeconds);
+    var end = start + lengthSeconds;
+    var from = Math.max(start, context.currentTime);
+    if (end <= from) return;
+    var osc = context.createOscillator();
+    osc.type = 'square';
+    osc.frequency.value = frequency;
+    var gain = context.createGain();
+    // A quarter of full scale, faded in and out over 1.5 ms: no clicks.
+    var ramp = Math.min(0.0015, (end - from) / 2);
+    gain.gain.setValueAtTime(0, from);
+    gain.gain.linearRampToValueAtTime(0.25, from + ramp);
+    gain.gain.setValueAtTime(0.25, end - ramp);
+    gain.gain.linearRampToValueAtTime(0, end);
+    osc.connect(gain);
+    gain.connect(audio.out);
+    osc.start(from);
+    osc.stop(end);
+    var tone = { osc: osc, gain: gain, start: from, end: end };
+    audio.tones.push(tone);
+    osc.onended = function() {
+      gain.disconnect();
+      var at = audio.tones.indexOf(tone);
+      if (at >= 0) audio.tones.splice(at, 1);
+    };
+  },
+
+  kravit_web_cut__deps: ['$KravitWeb'],
+  kravit_web_cut: function(atSeconds) {
+    var audio = KravitWeb.audio;
+    if (!audio || audio.context.state !== 'running') return;
+    var at = Math.max(KravitWeb.audioTime(atSeconds), audio.context.currentTime);
+    audio.tones.forEach(function(tone) {
+      if (tone.end <= at) return;
+      var stop = Math.max(at, tone.start);
+      tone.gain.gain.cancelScheduledValues(stop);
+      tone.gain.gain.setValueAtTime(0, stop);
+      tone.osc.stop(stop);
+    });
+  },
+
+  // The player's directory in IndexedDB, read in before the game starts.
+  kravit_web_mount_player__deps: ['$KravitWeb'],
+  kravit_web_mount_player: function(path) {
+    return Asyncify.handleSleep(function(wakeUp) {
+      var where = UTF8ToString(path);
+      FS.mkdirTree(where);
+      FS.mount(IDBFS, {}, where);
+      FS.syncfs(true, function(error) { wakeUp(error ? 1 : 0); });
+    });
+  },
+
+  // Writes what changed to IndexedDB and returns once it is stored.
+  kravit_web_sync__deps: ['$KravitWeb'],
+  kravit_web_sync: function() {
+    return Asyncify.handleSleep(function(wakeUp) {
+      FS.syncfs(false, function(error) {
+        if (error) console.warn('KRAVIT: the player\'s files could not be stored', error);
+        wakeUp(error ? 1 : 0);
+      });
+    });
+  },
+});
