@@ -188,10 +188,12 @@
   function focusKeys() {
     keys.focus({ preventScroll: true });
   }
+  // On a phone this opens its keyboard; some only within a tap's own click.
   canvas.addEventListener('pointerdown', () => {
     startAudio();
-    focusKeys();  // on a phone this opens its keyboard
+    focusKeys();
   });
+  canvas.addEventListener('click', focusKeys);
   window.addEventListener('load', focusKeys);
   document.addEventListener('visibilitychange', () => { if (!document.hidden) focusKeys(); });
 
