@@ -1,0 +1,179 @@
+// The web site's figures, measured in headless Chromium on this machine:
+// start to first picture, the renderer's CPU while the menu waits and
+// while the title flies, how well the flight's pictures keep the pace its
+// tones set, and the size of the site.
+//
+//   node bench/web_figures.mjs SITE_URL SITE_DIR [runs]
+//
+// bench/web_figures.sh serves the site and runs this. Each run is a fresh
+// browser with a fresh profile; figures are the median and range of the runs.
+import { execFileSync } from 'node:child_process';
+import { readdirSync, readFileSync, statSync } from 'node:fs';
+import { join } from 'node:path';
+import { cpus } from 'node:os';
+import { chromiumPath, launch } from '../tests/web/lib/browser.mjs';
+
+const [siteUrl, siteDir, runsArg = '5'] = process.argv.slice(2);
+const runs = Number(runsArg);
+if (!siteUrl || !siteDir || !(runs >= 1)) {
+  console.error('usage: node bench/web_figures.mjs SITE_URL SITE_DIR [runs]');
+  process.exit(2);
+}
+
+const TICK = 65536 / 1193182; // seconds
+const FLIGHT_STEPS = 240, STEP_TICKS = 2, FLIGHT_TONE = 20000;
+const FLIGHT_CPU_FROM = 3, FLIGHT_CPU_TO = 23; // seconds after the first picture: well inside the flight
+const IDLE_SECONDS = 10;
+const clockTicks = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
+const sleep = (s) => new Promise((r) => setTimeout(r, s * 1000));
+
+// User plus system time of a process, in seconds; the command name in
+// field 2 may hold blanks, so fields are counted after its ')'.
+function cpuSeconds(pid) {
+  try {
+    const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+    return (Number(fields[11]) + Number(fields[12])) / clockTicks;
+  } catch {
+    return 0; // gone: it used nothing more
+  }
+}
+
+// The browser's processes by type, as Chromium itself lists them.
+async function processes(browser) {
+  const session = await browser.target().createCDPSession();
+  const { processInfo } = await session.send('SystemInfo.getProcessInfo');
+  await session.detach();
+  return processInfo.map((p) => ({ type: p.type, pid: p.id }));
+}
+
+// Per cent of one core that each set of pids uses over `seconds` from now.
+async function cpuPerCent(sets, seconds) {
+  const sum = (pids) => pids.reduce((s, pid) => s + cpuSeconds(pid), 0);
+  const c0 = sets.map(sum), t0 = performance.now();
+  await sleep(seconds);
+  const elapsed = (performance.now() - t0) / 1000;
+  return sets.map((pids, i) => ((sum(pids) - c0[i]) / elapsed) * 100);
+}
+
+// The flight on screen against its ideal moments, as bench/player_figures.sh
+// takes it for the native window: for each step boundary the first picture
+// after it, and the slope of those pictures against the boundaries.
+function flightPacing(frameLog, soundLog) {
+  const sound = soundLog.split('\n').filter(Boolean).map((l) => l.split(' ').map(Number));
+  if (sound.length <= FLIGHT_STEPS || sound.slice(0, FLIGHT_STEPS).some(([, , hz]) => hz !== FLIGHT_TONE))
+    throw new Error(`the sound log does not begin with ${FLIGHT_STEPS} flight tones (${sound.length} entries)`);
+  for (const [i, [, length]] of sound.slice(0, FLIGHT_STEPS).entries())
+    if (Math.abs(length - STEP_TICKS * TICK) > 0.001) throw new Error(`flight tone ${i + 1} lasts ${length} s`);
+  const hostStart = frameLog[0];
+  const frames = frameLog.slice(1);
+  const firstTone = hostStart + sound[0][0];
+  const lastTone = hostStart + sound[FLIGHT_STEPS - 1][0];
+  const ideal = Array.from({ length: FLIGHT_STEPS }, (_, k) => firstTone + k * STEP_TICKS * TICK);
+  const shown = ideal.map((t, k) => {
+    const f = frames.find((x) => x > t);
+    if (f === undefined) throw new Error(`no picture after step boundary ${k + 1}`);
+    return f;
+  });
+  const n = FLIGHT_STEPS;
+  const xs = ideal.map((t) => t - ideal[0]), ys = shown.map((t) => t - shown[0]);
+  const mx = xs.reduce((a, b) => a + b) / n, my = ys.reduce((a, b) => a + b) / n;
+  let sxx = 0, sxy = 0;
+  for (let k = 0; k < n; ++k) {
+    sxx += (xs[k] - mx) ** 2;
+    sxy += (xs[k] - mx) * (ys[k] - my);
+  }
+  const late = shown.map((t, k) => (t - ideal[k]) * 1000);
+  return {
+    drift: (sxy / sxx - 1) * 100,
+    lateMedian: median(late),
+    lateWorst: Math.max(...late),
+    pictures: frames.filter((f) => f > firstTone && f <= lastTone).length / (FLIGHT_STEPS - 1),
+  };
+}
+
+const median = (v) => {
+  const s = [...v].sort((a, b) => a - b);
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+
+async function oneRun(run) {
+  const chromium = await launch();
+  try {
+    const { browser } = chromium;
+    const [page] = await browser.pages(); // the first tab: no spare renderer beside it
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.goto(`${siteUrl}index.html?framelog=1&soundlog=1`, { waitUntil: 'load' });
+    await page.waitForFunction(() => window.kravit.firstPictureAt !== undefined, { timeout: 60000 });
+    const firstPicture = await page.evaluate(() => window.kravit.firstPictureAt);
+    const firstAt = performance.now() / 1000 - (await page.evaluate(() => performance.now() - window.kravit.firstPictureAt)) / 1000;
+
+    const all = await processes(browser);
+    const renderers = all.filter((p) => p.type === 'renderer').map((p) => p.pid);
+    if (!renderers.length) throw new Error(`no renderer among ${JSON.stringify(all)}`);
+    const everything = all.map((p) => p.pid);
+
+    await sleep(Math.max(0, firstAt + FLIGHT_CPU_FROM - performance.now() / 1000));
+    const [flightCpu, flightCpuAll] = await cpuPerCent([renderers, everything], FLIGHT_CPU_TO - FLIGHT_CPU_FROM);
+
+    // The flight is over when its last tone has been logged.
+    await page.waitForFunction(() => window.kravit.soundLog().split('\n').length > 241, { timeout: 60000, polling: 250 });
+    const pacing = flightPacing(await page.evaluate(() => window.kravit.frameLog.slice()),
+      await page.evaluate(() => window.kravit.soundLog()));
+    await page.keyboard.press('Space'); // the tune plays: the key ends the title at once
+    await sleep(2);
+    // Everything again: the key has started the sound, in processes of its own.
+    const now = (await processes(browser)).map((p) => p.pid);
+    const [idleCpu, idleCpuAll] = await cpuPerCent([renderers, now], IDLE_SECONDS);
+
+    await page.reload({ waitUntil: 'load' });
+    await page.waitForFunction(() => window.kravit.firstPictureAt !== undefined, { timeout: 60000 });
+    const warmFirstPicture = await page.evaluate(() => window.kravit.firstPictureAt);
+    if (errors.length) throw new Error(`run ${run}: page errors: ${errors.join('; ')}`);
+    return { firstPicture, warmFirstPicture, flightCpu, flightCpuAll, idleCpu, idleCpuAll, ...pacing };
+  } finally {
+    await chromium.close();
+  }
+}
+
+function siteSize(dir) {
+  let bytes = 0, gzipped = 0;
+  const files = readdirSync(dir, { recursive: true }).map((f) => join(dir, f)).filter((f) => statSync(f).isFile());
+  for (const f of files) {
+    bytes += statSync(f).size;
+    gzipped += execFileSync('gzip', ['-9', '-c', f], { maxBuffer: 1 << 28 }).length;
+  }
+  return { files: files.length, bytes, gzipped };
+}
+
+const samples = [];
+for (let i = 1; i <= runs; ++i) {
+  console.error(`web_figures: run ${i} of ${runs}`);
+  samples.push(await oneRun(i));
+}
+
+const version = execFileSync(chromiumPath(), ['--version'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }).trim();
+console.log(`KRAVIT web figures: ${runs} runs, ${cpus().length} cores, ${version}, headless, --disable-gpu`);
+const rows = [['figure (runs)', 'median', 'range', 'expected']];
+const row = (label, key, unit, digits, expected = '') => {
+  const v = samples.map((s) => s[key]);
+  const f = (x) => `${x.toFixed(digits)}${unit}`;
+  rows.push([`${label} (${v.length})`, f(median(v)), `${f(Math.min(...v))} to ${f(Math.max(...v))}`, expected]);
+};
+row('start to first picture, fresh profile', 'firstPicture', ' ms', 0);
+row('start to first picture, reload', 'warmFirstPicture', ' ms', 0);
+row('renderer processes CPU, menu waiting for a key', 'idleCpu', ' %', 2, '< 1 % of a core');
+row('all browser processes CPU, menu waiting', 'idleCpuAll', ' %', 2);
+row('renderer processes CPU, title flight', 'flightCpu', ' %', 1, '≤ 10 % of a core');
+row('all browser processes CPU, title flight', 'flightCpuAll', ' %', 1);
+row('flight on screen: pace drift', 'drift', ' %', 3, '< 0.5 %');
+row('flight on screen: pictures per step', 'pictures', '', 3, '1');
+row('flight on screen: step picture lateness, median', 'lateMedian', ' ms', 1);
+row('flight on screen: the latest step picture', 'lateWorst', ' ms', 1);
+const size = siteSize(siteDir);
+rows.push([`site: ${size.files} files`, `${(size.bytes / 1024).toFixed(0)} KiB`, `gzip -9: ${(size.gzipped / 1024).toFixed(0)} KiB`, '']);
+const widths = rows[0].map((_, c) => Math.max(...rows.map((r) => r[c].length)));
+const line = (r) => `| ${r.map((x, c) => x.padEnd(widths[c])).join(' | ')} |`;
+console.log(line(rows[0]));
+console.log(`|${widths.map((w) => '-'.repeat(w + 2)).join('|')}|`);
+for (const r of rows.slice(1)) console.log(line(r));
