@@ -1,10 +1,11 @@
 #!/bin/sh
-# Installs the Debian packages that building (and, with --test, testing)
-# needs and that are not there yet.
+# Installs the Debian packages that building the game (and, with --test,
+# testing it and checking its package) needs and that are not there yet.
 set -eu
-packages="cmake g++ make pkg-config libsdl2-dev libpng-dev console-cyrillic libgtest-dev libbenchmark-dev"
+packages="cmake g++ make pkg-config libsdl2-dev libpng-dev console-cyrillic"
 if [ "${1:-}" = "--test" ]; then
-  packages="$packages xvfb xauth xdotool libgeonames-common clang libclang-rt-14-dev dpkg-dev"
+  packages="$packages libgtest-dev libbenchmark-dev xvfb xauth xdotool libgeonames-common clang \
+    libclang-rt-14-dev dpkg-dev lintian appstream desktop-file-utils file"
 fi
 missing=""
 for p in $packages; do
