@@ -20,15 +20,27 @@ namespace fs = std::filesystem;
 using console::Descriptor;
 using console::retried;
 
+std::optional<fs::path> shipped_city_files(const fs::path& program_directory) {
+  std::error_code error;
+  // Only an installed game's place: a build tree's bin/ may lie anywhere,
+  // even three levels below a prefix with an installed game.
+  const fs::path programs = fs::weakly_canonical(program_directory, error);
+  if (error || programs.filename() != "kravit" || programs.parent_path().filename() != "games" ||
+      programs.parent_path().parent_path().filename() != "lib")
+    return std::nullopt;
+  const fs::path data =
+      programs.parent_path().parent_path().parent_path() / "share" / "games" / "kravit";
+  if (!fs::is_directory(data, error)) return std::nullopt;
+  return data;
+}
+
 std::optional<fs::path> shipped_city_files() {
+  // The program itself, not the link on the path (<prefix>/games/kravit)
+  // it may have been started by.
   std::error_code error;
   const fs::path self = fs::read_symlink("/proc/self/exe", error);
   if (error) return std::nullopt;
-  // Installed as <prefix>/lib/kravit/kravit beside start and win, with the
-  // city files in <prefix>/share/kravit/data.
-  const fs::path data = self.parent_path() / ".." / ".." / "share" / "kravit" / "data";
-  if (!fs::is_directory(data, error)) return std::nullopt;
-  return fs::weakly_canonical(data, error);
+  return shipped_city_files(self.parent_path());
 }
 
 fs::path player_directory() {

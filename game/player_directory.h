@@ -6,8 +6,14 @@
 
 namespace game {
 
-// The shipped city files of an installed game, found from the program's
-// own place, or nothing when the game runs from where it was built.
+// The shipped city files of a game installed with its programs in
+// `program_directory` (<prefix>/lib/games/kravit, the files then being in
+// <prefix>/share/games/kravit), or nothing, as for a game run from where it
+// was built.
+std::optional<std::filesystem::path> shipped_city_files(
+    const std::filesystem::path& program_directory);
+
+// The same, from this program's own place.
 std::optional<std::filesystem::path> shipped_city_files();
 
 // $XDG_DATA_HOME/kravit, else ~/.local/share/kravit.

@@ -4,7 +4,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/setup-debian.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKRAVIT_BENCHMARKS=OFF >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKRAVIT_TESTS=OFF -DKRAVIT_BENCHMARKS=OFF >/dev/null
 cmake --build build -j"$(nproc)" --target kravit start win
 mkdir -p play
 # The shipped city files; a player's added cities are never overwritten.

@@ -1,11 +1,13 @@
 #!/bin/sh
-# Installs the Debian packages that building (and, with --test, testing)
-# needs and that are not there yet.
+# Installs the Debian packages that building the game (and, with --test,
+# testing it and checking its package) needs and that are not there yet.
 set -eu
-packages="cmake g++ make pkg-config libsdl2-dev libpng-dev console-cyrillic libgtest-dev libbenchmark-dev"
+packages="cmake g++ make pkg-config libsdl2-dev libpng-dev console-cyrillic"
 web="emscripten node-acorn"
 case "${1:-}" in
-  --test) packages="$packages xvfb xauth xdotool libgeonames-common clang libclang-rt-14-dev dpkg-dev $web chromium" ;;
+  --test) packages="$packages libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-apps \
+    libgeonames-common clang libclang-rt-14-dev dpkg-dev lintian appstream desktop-file-utils file \
+    $web chromium" ;;
   --web) packages="cmake make console-cyrillic $web" ;;
 esac
 # The browser tests' driver runs on Node with npm, from Debian unless the

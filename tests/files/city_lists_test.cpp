@@ -161,9 +161,14 @@ TEST_F(CityLists, AppendCreatesAMissingLetterFile) {
 
 // --- The master list -------------------------------------------------------
 
+// The i-th item of a numbered master list: "c1", "c2", ... One function for
+// it, as GCC 12 took the same copy written out in a test's loop for an
+// overlapping one (a false -Wrestrict).
+std::string item(int i) { return "c" + std::to_string(i); }
+
 std::string numbered_items(int count) {
   std::string text;
-  for (int i = 1; i <= count; ++i) text += "c" + std::to_string(i) + "\r\n";
+  for (int i = 1; i <= count; ++i) text += item(i) + "\r\n";
   return text;
 }
 
@@ -172,7 +177,7 @@ TEST_F(CityLists, MasterListOf300ItemsFillsTheTable) {
   game::load_master_list();
   expect_channel_free();
   EXPECT_EQ(game::master_list[0], "unset");
-  for (int i = 1; i <= 300; ++i) EXPECT_EQ(game::master_list[i], "c" + std::to_string(i));
+  for (int i = 1; i <= 300; ++i) EXPECT_EQ(game::master_list[i], item(i));
 }
 
 TEST_F(CityLists, MasterListOfMoreThan300Items) {

@@ -1,6 +1,7 @@
-// The first start's copy of the shipped city files into the player's
-// directory: a link planted where the copy makes its temporary file is never
-// written through, and the files come out right.
+// Where an installed game finds its shipped city files, and the first
+// start's copy of them into the player's directory: a link planted where the
+// copy makes its temporary file is never written through, and the files come
+// out right.
 #include "game/player_directory.h"
 
 #include <fcntl.h>
@@ -85,6 +86,33 @@ TEST_F(PlayerDirectoryTest, LinkAtTheChosenTemporaryNameIsNotWrittenThrough) {
   expected.push_back("letter.dat");
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(entries(player_), expected);
+}
+
+// The programs in <prefix>/lib/games/kravit find the city files in
+// <prefix>/share/games/kravit; a build tree's bin/ finds none even where that
+// directory lies three levels up, so a game run from its build tree plays in
+// the current directory.
+TEST(ShippedCityFiles, AreFoundOnlyFromAnInstalledGamesPlace) {
+  struct Case {
+    const char* programs;  // under the prefix
+    bool data_there;       // <prefix>/share/games/kravit made
+    bool found;
+  };
+  for (const Case c : {Case{"lib/games/kravit", true, true}, Case{"lib/games/kravit", false, false},
+                       Case{"src/kravit/bin", true, false}, Case{"lib/kravit", true, false}}) {
+    SCOPED_TRACE(c.programs);
+    TemporaryDirectory prefix_dir(fs::temp_directory_path() / "kravit-prefix-XXXXXX");
+    const fs::path prefix = fs::canonical(prefix_dir.path());
+    fs::create_directories(prefix / c.programs);
+    if (c.data_there) fs::create_directories(prefix / "share" / "games" / "kravit");
+    const auto shipped = game::shipped_city_files(prefix / c.programs);
+    if (c.found) {
+      ASSERT_TRUE(shipped);
+      EXPECT_EQ(*shipped, prefix / "share" / "games" / "kravit");
+    } else {
+      EXPECT_FALSE(shipped) << *shipped;
+    }
+  }
 }
 
 }  // namespace

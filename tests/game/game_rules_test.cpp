@@ -15,6 +15,11 @@ namespace {
 using kravit_test::cp866;
 using namespace console::literals;
 
+// The letter the next city must begin with. A new string moved in, where
+// assigning the literal would do, keeps GCC 12 from taking the short copy
+// for an overlapping one (a false -Wrestrict).
+void require_letter(std::string_view letter) { game::required_letter = std::string(letter); }
+
 TEST(LetterRule, SkipsTheFourLettersThatNoCityBeginsWith) {
   struct Case {
     const char* city;
@@ -23,11 +28,11 @@ TEST(LetterRule, SkipsTheFourLettersThatNoCityBeginsWith) {
   for (const Case c : {Case{"москва", "а"}, Case{"казань", "н"}, Case{"грозный", "й"},
                        Case{"кызылъ", "л"}, Case{"ёлкиё", "и"}, Case{"бьёъ", "б"},
                        Case{"ъыьё", "ъ"}, Case{"чита1", "1"}, Case{"нью-йорк ", " "}}) {
-    game::required_letter = "x";
+    require_letter("x");
     game::last_letter(cp866(c.city));
     EXPECT_EQ(game::required_letter, cp866(c.letter)) << c.city;
   }
-  game::required_letter = "x";
+  require_letter("x");
   game::last_letter("");
   EXPECT_EQ(game::required_letter, "x");  // an empty city changes nothing
 }
@@ -58,7 +63,7 @@ class ComputerReplyTest : public ::testing::Test {
           std::string("б"_866) + std::to_string(i) + std::string("а"_866);
     game::used_count = 1;
     game::used_cities[1] = "Москва"_866;
-    game::required_letter = "б"_866;
+    require_letter("б"_866);
     game::turn_row = 3;
   }
   static std::vector<console::host::Command> script() {
@@ -78,7 +83,7 @@ TEST_F(ComputerReplyTest, TheSameSeedGivesTheSameAnswersAndEachIsNew) {
   console_.seed_random(12345.0f);
   std::vector<std::string> first;
   for (int i = 0; i < 5; ++i) {
-    game::required_letter = "б"_866;
+    require_letter("б"_866);
     first.push_back(answer());
   }
   // Named cities are never named again, and each answer hands on "а".
@@ -89,7 +94,7 @@ TEST_F(ComputerReplyTest, TheSameSeedGivesTheSameAnswersAndEachIsNew) {
   game::used_count = 1;
   console_.seed_random(12345.0f);
   for (int i = 0; i < 5; ++i) {
-    game::required_letter = "б"_866;
+    require_letter("б"_866);
     EXPECT_EQ(answer(), first[static_cast<std::size_t>(i)]);
   }
 }

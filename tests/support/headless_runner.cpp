@@ -135,7 +135,8 @@ std::vector<Outcome> HeadlessRunner::run_together(const std::vector<Launch>& lau
   for (std::size_t i = 0; i < launches.size(); ++i) {
     scripts.push_back(io_ / ("script-" + std::to_string(i) + ".txt"));
     std::ofstream(scripts.back(), std::ios::binary) << launches[i].script;
-    if (launches[i].as_nobody) lchown(scripts.back().c_str(), kNobody, kNobody);
+    if (launches[i].as_nobody && lchown(scripts.back().c_str(), kNobody, kNobody) != 0)
+      throw std::runtime_error("cannot chown " + scripts.back().string());
   }
   std::vector<Started> runs;
   for (std::size_t i = 0; i < launches.size(); ++i)
