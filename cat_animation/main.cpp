@@ -116,4 +116,6 @@ void cat_animation() {
 
 }  // namespace cat
 
-int main() { return console::program_main(console::animation_program("win"), cat::cat_animation); }
+int main(int argc, char** argv) {
+  return console::program_main(console::animation_program("win"), argc, argv, cat::cat_animation);
+}

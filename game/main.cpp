@@ -15,11 +15,12 @@ constexpr console::ProgramDescription kGame{
     .sound = console::SoundFlavour::game,
     .end = console::EndPolicy::hear_music_restore_palette,
     .companions = kAnimations,
+    .player_options = true,
 };
 }  // namespace
 
-int main() {
-  return console::program_main(kGame, [] {
+int main(int argc, char** argv) {
+  return console::program_main(kGame, argc, argv, [] {
     // An installed game plays in the player's own directory; one run from
     // where it was built plays in the current directory.
     if (const auto shipped = game::shipped_city_files())

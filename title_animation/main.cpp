@@ -96,6 +96,7 @@ void title_animation() {
 
 }  // namespace title
 
-int main() {
-  return console::program_main(console::animation_program("start"), title::title_animation);
+int main(int argc, char** argv) {
+  return console::program_main(console::animation_program("start"), argc, argv,
+                               title::title_animation);
 }

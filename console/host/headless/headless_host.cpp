@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "../remote/launch_server.h"
-#include "png_writer.h"
+#include "../png_writer.h"
 
 namespace console::host {
 
