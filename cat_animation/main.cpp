@@ -1,4 +1,6 @@
 #include "console/program.h"
 #include "cat.h"
 
-int main() { return console::program_main(cat::kProgram, cat::cat_animation); }
+int main(int argc, char** argv) {
+  return console::program_main(cat::kProgram, argc, argv, cat::cat_animation);
+}

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "program_description.h"
 
@@ -19,13 +20,20 @@ inline constexpr int kExitHostFailure = 2;
 // The report line of a run-time error.
 std::string error_report(int code, long location);
 
+// What a window's message box tells the player when the program's
+// surroundings failed it (`detail`, as standard error has it), in Russian
+// with the technical detail after it. UTF-8, as Host::show_error takes it.
+std::string cannot_go_on_message(std::string_view detail);
+
 // Runs the flow on a console over `host`; the exit status tells how it ended.
 int run_on_host(host::Host& host, const std::function<void()>& flow,
                 const ProgramDescription& program = {});
 
-// A program's main: the same on the host the environment chooses. Defined
-// beside the hosts (console/host/program_main.cpp), which a program links
-// and the console's core does not.
-int program_main(const ProgramDescription& program, const std::function<void()>& flow);
+// A program's main: its command line (argc and argv as main has them), then
+// the same on the host the environment chooses. Defined beside the hosts
+// (console/host/program_main.cpp), which a program links and the console's
+// core does not.
+int program_main(const ProgramDescription& program, int argc, char** argv,
+                 const std::function<void()>& flow);
 
 }  // namespace console

@@ -28,6 +28,9 @@ struct ProgramDescription {
   EndPolicy end = EndPolicy::hear_music_restore_palette;
   // The programs it starts by DOS name that were installed beside it.
   std::span<const host::Companion> companions = {};
+  // The program the player starts takes --help, --version and --scaling;
+  // the others take no argument at all.
+  bool player_options = false;
 };
 
 // One of the animations the game runs: their sound, the music cut off at

@@ -1,6 +1,7 @@
 // The inputs that reach a program from outside it, chosen by the first
 // byte: a headless script driving a small program, a drawing string from
-// any start point, and (when it is there) what the launch protocol serves.
+// any start point, (when it is there) what the launch protocol serves, and
+// the window's remembered settings file.
 // A refused script and error 5 are legal outcomes; a crash, undefined
 // behaviour, a hang or a huge allocation are not.
 #include <cstddef>
@@ -18,6 +19,7 @@
 #include "console/errors.h"
 #include "console/host/headless/headless_host.h"
 #include "console/host/headless/script.h"
+#include "console/host/window_config.h"
 #include "console/program.h"
 
 #if __has_include("serve_input.h")
@@ -125,13 +127,27 @@ void run_drawing(const std::uint8_t* data, std::size_t size) {
     if (console.last_point().x != before.x || console.last_point().y != before.y) std::abort();
   }
 }
+// Whatever the file holds: refused with a printable reason, or read into
+// values that written out read back the same.
+void read_window_config(std::string_view text) {
+  using console::host::parse_window_config;
+  const auto reading = parse_window_config(text);
+  if (!reading.problem.empty()) {
+    for (const char c : reading.problem)
+      if (c < 0x20 || c > 0x7E) std::abort();
+    if (!(reading.config == console::host::WindowConfig{})) std::abort();
+    return;
+  }
+  const auto again = parse_window_config(console::host::format_window_config(reading.config));
+  if (!again.problem.empty() || !(again.config == reading.config)) std::abort();
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::uint8_t* rest = data + 1;
   const std::size_t rest_size = size - 1;
-  switch (data[0] % 3) {
+  switch (data[0] % 4) {
     case 0:
       run_script(std::string_view(reinterpret_cast<const char*>(rest), rest_size));
       break;
@@ -142,6 +158,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 #ifdef KRAVIT_FUZZ_SERVE
       fuzz_serve_input(rest, rest_size);
 #endif
+      break;
+    case 3:
+      read_window_config(std::string_view(reinterpret_cast<const char*>(rest), rest_size));
       break;
   }
   return 0;

@@ -17,6 +17,7 @@ inline constexpr console::ProgramDescription kProgram{
     .sound = console::SoundFlavour::game,
     .end = console::EndPolicy::hear_music_restore_palette,
     .companions = kAnimations,
+    .player_options = true,
 };
 
 }  // namespace game

@@ -4,8 +4,8 @@
 #include "menu.h"
 #include "player_directory.h"
 
-int main() {
-  return console::program_main(game::kProgram, [] {
+int main(int argc, char** argv) {
+  return console::program_main(game::kProgram, argc, argv, [] {
     // An installed game plays in the player's own directory; one run from
     // where it was built plays in the current directory.
     if (const auto shipped = game::shipped_city_files())

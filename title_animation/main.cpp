@@ -1,4 +1,6 @@
 #include "console/program.h"
 #include "title.h"
 
-int main() { return console::program_main(title::kProgram, title::title_animation); }
+int main(int argc, char** argv) {
+  return console::program_main(title::kProgram, argc, argv, title::title_animation);
+}

@@ -92,7 +92,8 @@ class Host {
   // Gives the display back as it was before the program started.
   virtual void restore_display() = 0;
 
-  // Tells the user of a run-time error after the display has been restored.
+  // Tells the user of a run-time error, or of surroundings that failed the
+  // program, after the display has been restored; the text is UTF-8.
   virtual void show_error(std::string_view line) = 0;
 
   // Runs another program of the system by its DOS name ("win.exe") and

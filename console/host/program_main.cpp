@@ -1,20 +1,61 @@
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "../program.h"
+#include "command_line.h"
 #include "select_host.h"
 
 namespace console {
 
-int program_main(const ProgramDescription& program, const std::function<void()>& flow) {
+namespace {
+// The name usage lines give the program: the one it was started by.
+std::string_view started_as(int argc, char** argv, std::string_view fallback) {
+  if (argc < 1 || !argv[0] || !*argv[0]) return fallback;
+  const std::string_view path = argv[0];
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// --help and --version: standard output, which may fail them.
+int print(const std::string& text) {
+  std::fputs(text.c_str(), stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::perror("cannot write to standard output");
+    return kExitHostFailure;
+  }
+  return 0;
+}
+}  // namespace
+
+int program_main(const ProgramDescription& program, int argc, char** argv,
+                 const std::function<void()>& flow) {
+  const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + std::max(argc, 0));
+  const host::CommandLine line = host::parse_command_line(arguments, program.player_options);
+  const std::string_view name = started_as(argc, argv, program.name);
+  switch (line.action) {
+    case host::CommandLine::Action::help:
+      return print(host::help_text(name));
+    case host::CommandLine::Action::version:
+      return print(host::version_line() + "\n");
+    case host::CommandLine::Action::usage_error:
+      std::fprintf(stderr, "%s\n", host::usage_line(name, program.player_options).c_str());
+      return kExitHostFailure;
+    case host::CommandLine::Action::run:
+      break;
+  }
+
   // A file-size limit makes a write fail (and be reported) instead of
   // killing the program halfway through a line.
   std::signal(SIGXFSZ, SIG_IGN);
   std::unique_ptr<host::Host> host;
   try {
-    host = host::make_host_from_environment(program.name);
+    host = host::make_host_from_environment(program.name, {.scaling = line.scaling});
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program.name.size()), program.name.data(),
                  e.what());

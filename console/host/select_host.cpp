@@ -14,13 +14,19 @@ namespace console::host {
 namespace {
 struct Choice {
   std::string_view name;  // as KRAVIT_HOST says it
-  std::unique_ptr<Host> (*make)(std::string_view program_name);
+  std::unique_ptr<Host> (*make)(std::string_view program_name, const HostOptions& options);
 };
 
 // Every host a user can choose; the first is the default.
 constexpr std::array kHosts = {
-    Choice{"window", make_window_host},
-    Choice{"headless", make_headless_host_from_environment},
+    Choice{"window",
+           [](std::string_view name, const HostOptions& options) {
+             return make_window_host(name, options.scaling);
+           }},
+    Choice{"headless",
+           [](std::string_view name, const HostOptions&) {
+             return make_headless_host_from_environment(name);
+           }},
 };
 
 std::string host_names() {
@@ -32,13 +38,14 @@ std::string host_names() {
 }
 }  // namespace
 
-std::unique_ptr<Host> make_host_from_environment(std::string_view program_name) {
+std::unique_ptr<Host> make_host_from_environment(std::string_view program_name,
+                                                 const HostOptions& options) {
   // A program launched by another one shares its host.
   if (auto client = remote::make_client_host_from_environment()) return client;
   const char* chosen = std::getenv("KRAVIT_HOST");
   const std::string_view name = chosen ? chosen : kHosts.front().name;
   for (const Choice& choice : kHosts)
-    if (choice.name == name) return choice.make(program_name);
+    if (choice.name == name) return choice.make(program_name, options);
   throw std::runtime_error("KRAVIT_HOST is \"" + std::string(name) + "\"; it must be " +
                            host_names());
 }

@@ -2,15 +2,24 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "host.h"
+#include "scaling_mode.h"
 
 namespace console::host {
+
+// What the command line asks of the host (a window's scaling; the hosts
+// without a window pass it over).
+struct HostOptions {
+  std::optional<Scaling> scaling;
+};
 
 // The host chosen by KRAVIT_HOST (window by default), or the caller's when
 // this program was launched by another one. Throws std::runtime_error with
 // a message for the user when it cannot start.
-std::unique_ptr<Host> make_host_from_environment(std::string_view program_name);
+std::unique_ptr<Host> make_host_from_environment(std::string_view program_name,
+                                                 const HostOptions& options = {});
 
 }  // namespace console::host

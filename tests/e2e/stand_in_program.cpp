@@ -6,9 +6,9 @@
 #include "console/console.h"
 #include "console/program.h"
 
-int main() {
+int main(int argc, char** argv) {
   if (std::getenv("KRAVIT_STAND_IN_CRASH")) std::raise(SIGSEGV);
-  return console::program_main({.name = "stand-in"}, [] {
+  return console::program_main({.name = "stand-in"}, argc, argv, [] {
     console::clear_screen();
     console::set_screen_mode(9);
     console::fill_box(100, 100, 200, 200, 4);

@@ -112,5 +112,44 @@ TEST(CpuScaler, ExactDoublingIsThePictureInBlocks) {
           << x << "," << y;
 }
 
+// Pixel-perfect on the CPU: each source pixel a solid k x m block, black
+// around them; smooth: one stretch, whose blends cross the whole picture.
+TEST(CpuScaler, EachScalingKeepsItsShape) {
+  const Extent size{640, 350};
+  std::vector<std::uint32_t> picture(640 * 350);
+  for (std::size_t i = 0; i < picture.size(); ++i)
+    picture[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
+  const Extent out{1920, 1080};
+  std::vector<std::uint32_t> shown(static_cast<std::size_t>(out.width) * out.height);
+  CpuScaler scaler;
+  scaler.scale(picture, size, shown.data(), out, out.width, kBlack, Scaling::pixel_perfect);
+  const Layout layout = scaled_layout(Scaling::pixel_perfect, size, out, 0);
+  ASSERT_EQ(layout.factors, (Extent{2, 3}));
+  for (int y = 0; y < out.height; ++y) {
+    for (int x = 0; x < out.width; ++x) {
+      const Placement& p = layout.place;
+      const bool inside = x >= p.x && x < p.x + p.width && y >= p.y && y < p.y + p.height;
+      const std::uint32_t expected =
+          inside ? picture[static_cast<std::size_t>((y - p.y) / 3) * 640 + (x - p.x) / 2] : kBlack;
+      ASSERT_EQ(shown[static_cast<std::size_t>(y) * out.width + x], expected) << x << "," << y;
+    }
+  }
+
+  // The same scaler, told another scaling, lays the picture out again.
+  scaler.scale(picture, size, shown.data(), out, out.width, kBlack, Scaling::smooth);
+  const Placement fill = fit_four_by_three(out);
+  EXPECT_EQ(shown[static_cast<std::size_t>(out.height / 2) * out.width + fill.x - 1], kBlack);
+  EXPECT_NE(shown[static_cast<std::size_t>(out.height / 2) * out.width + fill.x], kBlack);
+  int blended = 0;
+  for (int x = fill.x; x < fill.x + fill.width; ++x) {
+    const std::uint32_t p = shown[static_cast<std::size_t>(out.height / 2) * out.width + x];
+    const int sx = static_cast<int>((x - fill.x + 0.5) * 640 / fill.width);
+    const int sy = static_cast<int>((out.height / 2 - fill.y + 0.5) * 350 / fill.height);
+    if (p != picture[static_cast<std::size_t>(sy) * 640 + sx]) ++blended;
+  }
+  // 640 columns onto 1440: most output columns fall between two.
+  EXPECT_GT(blended, fill.width / 2);
+}
+
 }  // namespace
 }  // namespace console::host

@@ -172,5 +172,38 @@ TEST(Playback, AFullRingNeitherBlocksNorJamsTheSpeaker) {
   EXPECT_TRUE(heard);
 }
 
+// Muted, the device hears silence after a short fade, and the schedule
+// plays on: unmuted, it hears just what it would have heard had it never
+// been muted.
+TEST(Playback, MutingSilencesWithoutMovingTheSchedule) {
+  Playback muted(kRate, kLatency, kBuffer), heard(kRate, kLatency, kBuffer);
+  for (Playback* p : {&muted, &heard}) p->play({0, 40 * kUnitsPerTick, 440});
+  const std::size_t ramp = static_cast<std::size_t>(Playback::kMuteRampSeconds * kRate) + 1;
+  std::vector<float> a(kSamples), b(kSamples);
+  Time now = kLatency;
+  const auto fill_both = [&] {
+    muted.fill(now, a);
+    heard.fill(now, b);
+    now += kBuffer;
+  };
+  fill_both();
+  ASSERT_EQ(a, b);
+  muted.set_muted(true);
+  EXPECT_TRUE(muted.muted());
+  fill_both();
+  for (std::size_t i = ramp; i < a.size(); ++i) ASSERT_EQ(a[i], 0.0f) << i;
+  EXPECT_TRUE(std::any_of(b.begin(), b.end(), [](float v) { return v != 0; }));
+  for (int i = 0; i < 20; ++i) {
+    fill_both();
+    ASSERT_TRUE(std::all_of(a.begin(), a.end(), [](float v) { return v == 0; }));
+  }
+  EXPECT_EQ(muted.rendered_until(), heard.rendered_until());
+  muted.set_muted(false);
+  fill_both();
+  for (std::size_t i = ramp; i < a.size(); ++i) ASSERT_EQ(a[i], b[i]) << i;
+  fill_both();
+  EXPECT_EQ(a, b);
+}
+
 }  // namespace
 }  // namespace console::host

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace console::host {
 namespace {
 
@@ -73,6 +75,75 @@ TEST(IntegerFactors, SmallestWholeScaleCoveringTheDestination) {
       }
       if (f.height > 1) {
         ASSERT_LT(source.height * (f.height - 1), h);
+      }
+    }
+  }
+}
+
+// The three scalings of both modes in common windows: sharp and smooth fill
+// the 4:3 rectangle (smooth with no whole-pixel step), pixel-perfect takes
+// whole multiples, mode 9's rows the multiple nearest to 4:3.
+TEST(ScaledLayout, EveryScalingInCommonWindows) {
+  struct Case {
+    Scaling scaling;
+    Extent source, output;
+    int max_texture;
+    Layout expected;
+  };
+  constexpr Extent kMode9{640, 350}, kMode12{640, 480};
+  const Case cases[] = {
+      {Scaling::sharp, kMode9, {1280, 960}, 0, {{0, 0, 1280, 960}, {2, 3}}},
+      {Scaling::sharp, kMode12, {1280, 960}, 0, {{0, 0, 1280, 960}, {2, 2}}},
+      {Scaling::sharp, kMode9, {1920, 1080}, 0, {{240, 0, 1440, 1080}, {3, 4}}},
+      {Scaling::sharp, kMode12, {320, 240}, 0, {{0, 0, 320, 240}, {1, 1}}},
+      {Scaling::smooth, kMode9, {1280, 960}, 0, {{0, 0, 1280, 960}, {1, 1}}},
+      {Scaling::smooth, kMode12, {1920, 1080}, 0, {{240, 0, 1440, 1080}, {1, 1}}},
+      {Scaling::smooth, kMode9, {1000, 1000}, 0, {{0, 125, 1000, 750}, {1, 1}}},
+      {Scaling::pixel_perfect, kMode12, {1280, 960}, 0, {{0, 0, 1280, 960}, {2, 2}}},
+      {Scaling::pixel_perfect, kMode12, {1920, 1080}, 0, {{320, 60, 1280, 960}, {2, 2}}},
+      {Scaling::pixel_perfect, kMode12, {3840, 2160}, 0, {{640, 120, 2560, 1920}, {4, 4}}},
+      {Scaling::pixel_perfect, kMode12, {800, 600}, 0, {{80, 60, 640, 480}, {1, 1}}},
+      // Mode 9: 2 across wants 3 down (1050 rows), which 960 cannot hold.
+      {Scaling::pixel_perfect, kMode9, {1280, 960}, 0, {{320, 305, 640, 350}, {1, 1}}},
+      {Scaling::pixel_perfect, kMode9, {1920, 1080}, 0, {{320, 15, 1280, 1050}, {2, 3}}},
+      {Scaling::pixel_perfect, kMode9, {2560, 1440}, 0, {{320, 20, 1920, 1400}, {3, 4}}},
+      {Scaling::pixel_perfect, kMode9, {3840, 2160}, 0, {{640, 205, 2560, 1750}, {4, 5}}},
+      {Scaling::pixel_perfect, kMode9, {1000, 400}, 0, {{180, 25, 640, 350}, {1, 1}}},
+      // Held by the largest texture the GPU takes.
+      {Scaling::pixel_perfect, kMode9, {3840, 2160}, 2048, {{960, 380, 1920, 1400}, {3, 4}}},
+      // Smaller than the screen itself: as sharp shows it.
+      {Scaling::pixel_perfect, kMode12, {640, 479}, 0, {{0, 0, 639, 479}, {1, 1}}},
+      {Scaling::pixel_perfect, kMode9, {320, 240}, 0, {{0, 0, 320, 240}, {1, 1}}},
+      // The text state: nothing to scale.
+      {Scaling::pixel_perfect, {0, 0}, {1280, 960}, 0, {{0, 0, 1280, 960}, {1, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << scaling_name(c.scaling) << " " << c.source.width << "x"
+                                      << c.source.height << " in " << c.output.width << "x"
+                                      << c.output.height);
+    EXPECT_EQ(scaled_layout(c.scaling, c.source, c.output, c.max_texture), c.expected);
+  }
+}
+
+TEST(ScaledLayout, PixelPerfectIsWholeMultiplesCentredInAnyWindow) {
+  for (const Extent source : {Extent{640, 350}, Extent{640, 480}}) {
+    for (int w = 640; w <= 4000; w += 41) {
+      for (int h = 480; h <= 2400; h += 37) {
+        const Layout l = scaled_layout(Scaling::pixel_perfect, source, {w, h}, 0);
+        const Extent k = l.factors;
+        ASSERT_EQ(l.place.width, source.width * k.width) << w << "x" << h;
+        ASSERT_EQ(l.place.height, source.height * k.height) << w << "x" << h;
+        ASSERT_EQ(l.place.x, (w - l.place.width) / 2);
+        ASSERT_EQ(l.place.y, (h - l.place.height) / 2);
+        ASSERT_LE(l.place.width, w);
+        ASSERT_LE(l.place.height, h);
+        // Rows: the multiple nearest to 4:3 for the columns.
+        const double four_by_three = k.width * source.width * 3.0 / 4 / source.height;
+        ASSERT_LE(std::abs(k.height - four_by_three), 0.5) << w << "x" << h;
+        // No larger column multiple would have fitted with its rows.
+        const int wider = k.width + 1;
+        const int rows = static_cast<int>(std::lround(wider * source.width * 3.0 / 4 / source.height));
+        ASSERT_TRUE(wider * source.width > w || rows * source.height > h) << w << "x" << h;
       }
     }
   }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <stdexcept>
@@ -13,7 +14,11 @@
 #include <thread>
 #include <vector>
 
+#include "console/host/ega_colours.h"
 #include "console/host/window/audio_device.h"
+#include "console/host/window_config.h"
+#include "support/headless_runner.h"
+#include "support/test_files.h"
 
 namespace console::host {
 namespace {
@@ -60,16 +65,34 @@ TEST(WindowHost, WithoutADisplayItThrowsAMessage) {
   }
 }
 
+// A home of the test's own, so that no window remembers itself or saves a
+// screenshot in the user's.
+class TestHome {
+ public:
+  explicit TestHome(ScopedEnvironment& environment)
+      : dir_(std::filesystem::temp_directory_path() / "kravit-home-XXXXXX") {
+    environment.set("HOME", dir_.path().c_str());
+    environment.set("XDG_CONFIG_HOME", nullptr);
+  }
+  const std::filesystem::path& path() const { return dir_.path(); }
+  std::filesystem::path config() const { return path() / ".config" / "kravit" / "window.conf"; }
+
+ private:
+  kravit_test::TemporaryDirectory dir_;
+};
+
 // A window on the display if there is one, else on SDL's offscreen driver,
-// which has everything but a screen; nothing when neither opens.
-std::unique_ptr<Host> window_host_for_test(ScopedEnvironment& environment) {
+// which has everything but a screen; nothing when neither opens. Its
+// settings are kept in the test's home, which must outlive it.
+std::unique_ptr<Host> window_host_for_test(ScopedEnvironment& environment, const TestHome&,
+                                           std::optional<Scaling> scaling = std::nullopt) {
   try {
-    return make_window_host("KRAVIT");
+    return make_window_host("KRAVIT", scaling);
   } catch (const std::runtime_error&) {
   }
   environment.set("SDL_VIDEODRIVER", "offscreen");
   try {
-    return make_window_host("KRAVIT");
+    return make_window_host("KRAVIT", scaling);
   } catch (const std::runtime_error&) {
     return nullptr;
   }
@@ -92,6 +115,8 @@ void push_key(SDL_Scancode scancode, SDL_Keycode keycode, const char* text) {
   }
 }
 
+void push_key(SDL_Scancode scancode) { push_key(scancode, SDL_GetKeyFromScancode(scancode), nullptr); }
+
 void push_quit() {
   SDL_Event quit{};
   quit.type = SDL_QUIT;
@@ -102,7 +127,8 @@ void push_quit() {
 // keys waking a wait, a deadline passing, and the close button ending it.
 TEST(WindowHost, RunsAProgramBesideTheEventLoop) {
   ScopedEnvironment environment;
-  const auto host = window_host_for_test(environment);
+  TestHome home(environment);
+  const auto host = window_host_for_test(environment, home);
   if (!host) GTEST_SKIP() << "SDL cannot open a window here";
 
   std::vector<KeyPress> keys;
@@ -147,7 +173,8 @@ TEST(WindowHost, RunsAProgramBesideTheEventLoop) {
 
 TEST(WindowHost, ClockStartsAtZeroAndTimeOfDayIsADay) {
   ScopedEnvironment environment;
-  const auto host = window_host_for_test(environment);
+  TestHome home(environment);
+  const auto host = window_host_for_test(environment, home);
   if (!host) GTEST_SKIP() << "SDL cannot open a window here";
   const Time t0 = host->now();
   EXPECT_GE(t0, 0);
@@ -159,7 +186,8 @@ TEST(WindowHost, ClockStartsAtZeroAndTimeOfDayIsADay) {
 
 TEST(WindowHost, AnExceptionFromTheFlowReachesTheCaller) {
   ScopedEnvironment environment;
-  const auto host = window_host_for_test(environment);
+  TestHome home(environment);
+  const auto host = window_host_for_test(environment, home);
   if (!host) GTEST_SKIP() << "SDL cannot open a window here";
   EXPECT_THROW(host->run([]() -> int { throw std::logic_error("flow failed"); }), std::logic_error);
 }
@@ -189,10 +217,11 @@ TEST(AudioDevice, TakesTheSpeakerWithOrWithoutADevice) {
 // cut shortens what it stops and drops what comes after.
 TEST(WindowHost, WritesWhatTheSpeakerPlaysToTheSoundLog) {
   ScopedEnvironment environment;
+  TestHome home(environment);
   const std::string log = testing::TempDir() + "window_host_sound.log";
   environment.set("KRAVIT_SOUND_LOG", log.c_str());
   environment.set("SDL_AUDIODRIVER", "dummy");
-  auto host = window_host_for_test(environment);
+  auto host = window_host_for_test(environment, home);
   if (!host) GTEST_SKIP() << "SDL cannot open a window here";
 
   const Time tick = kUnitsPerTick;
@@ -238,13 +267,14 @@ class Pictures : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(Pictures, WritesEveryPictureShownToTheFrameLog) {
   ScopedEnvironment environment;
+  TestHome home(environment);
   const std::string log = testing::TempDir() + "window_host_frames_" + GetParam() + ".log";
   std::remove(log.c_str());
   environment.set("KRAVIT_FRAME_LOG", log.c_str());
   environment.set("KRAVIT_PRESENTER", GetParam());
   const double before =
       std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-  auto host = window_host_for_test(environment);
+  auto host = window_host_for_test(environment, home);
   if (!host) GTEST_SKIP() << "SDL cannot open a window here";
 
   host->run([&] {
@@ -279,8 +309,135 @@ TEST_P(Pictures, WritesEveryPictureShownToTheFrameLog) {
 INSTANTIATE_TEST_SUITE_P(WindowHost, Pictures, ::testing::Values("cpu", "gpu"),
                          [](const auto& info) { return std::string(info.param); });
 
+// Waits (on the host's clock, so that its events go on) until `done`, for at
+// most five seconds.
+template <typename Condition>
+bool wait_until(Host& host, Condition done) {
+  for (int i = 0; i < 100 && !done(); ++i) host.wait(host.now() + kUnitsPerSecond / 20);
+  return done();
+}
+
+// Print Screen, Pause and F12 act in the window and never reach the
+// program: a key typed after them is the first it takes. Print Screen
+// saves the picture shown in ~/Pictures in its exact colours; F12 turns
+// the scaling to the next, which the window remembers.
+TEST(WindowHost, ItsOwnKeysActAndReachNoProgram) {
+  ScopedEnvironment environment;
+  TestHome home(environment);
+  const std::string frames = (home.path() / "frames").string();
+  environment.set("KRAVIT_FRAME_LOG", frames.c_str());
+  environment.set("SDL_AUDIODRIVER", "dummy");
+  auto host = window_host_for_test(environment, home);
+  if (!host) GTEST_SKIP() << "SDL cannot open a window here";
+
+  const std::filesystem::path pictures = home.path() / "Pictures";
+  std::vector<std::uint8_t> pixels(640 * 480);
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i % 640 / 40);
+  const std::array<std::uint8_t, 16> palette = {0,  1,  2,  3,  4,  5,  20, 7,
+                                                56, 57, 58, 59, 60, 61, 62, 9};
+  std::optional<KeyPress> first;
+  bool saved = false;
+  host->run([&] {
+    host->present({640, 480, pixels, palette});
+    // Until the window shows it, so that the screenshot is of it.
+    wait_until(*host, [&] { return read_frame_log(frames).size() >= 2; });
+    push_key(SDL_SCANCODE_PRINTSCREEN);
+    push_key(SDL_SCANCODE_PAUSE);
+    push_key(SDL_SCANCODE_F12);
+    push_key(SDL_SCANCODE_PAUSE);
+    push_key(SDL_SCANCODE_Q, SDLK_q, "q");
+    while (!(first = host->take_key())) host->wait(std::nullopt);
+    saved = wait_until(*host, [&] {
+      return std::filesystem::is_directory(pictures) && !std::filesystem::is_empty(pictures);
+    });
+    host->restore_display();
+    return 0;
+  });
+  host.reset();
+
+  EXPECT_EQ(first, (KeyPress{'q', 16}));
+  ASSERT_TRUE(saved) << "no screenshot in " << pictures;
+  const auto shot = *std::filesystem::directory_iterator(pictures);
+  const std::string name = shot.path().filename().string();
+  EXPECT_TRUE(name.starts_with("kravit-") && name.ends_with(".png") && name.size() == 30) << name;
+  const auto image = kravit_test::read_png(shot.path());
+  ASSERT_EQ(image.width, 640);
+  ASSERT_EQ(image.height, 480);
+  for (int x = 0; x < 640; x += 40) {
+    const Rgb c = ega_rgb(palette[static_cast<std::size_t>(x / 40)]);
+    EXPECT_EQ(image.at(x, 240), std::uint32_t(c.r) << 16 | c.g << 8 | c.b) << x;
+  }
+  const auto remembered = parse_window_config(kravit_test::file_bytes(home.config()));
+  EXPECT_EQ(remembered.problem, "");
+  EXPECT_EQ(remembered.config.scaling, Scaling::pixel_perfect);
+}
+
+// The window comes back as it was left: with no file the defaults (and
+// the file written at the end), with one its values, with a damaged one a
+// line on standard error and the defaults. The command line's scaling is
+// for its run only.
+TEST(WindowHost, RemembersItselfBetweenRuns) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> file;
+    std::optional<Scaling> asked;
+    std::string warning_start;  // empty: no warning
+    std::optional<WindowConfig> kept;  // nothing: the defaults, whatever size they have
+  };
+  const Case cases[] = {
+      {"fresh", std::nullopt, std::nullopt, "", std::nullopt},
+      {"written", "width=800\nheight=600\nfullscreen=no\nscaling=smooth\n", std::nullopt, "",
+       WindowConfig{800, 600, false, Scaling::smooth}},
+      {"full screen", "width=800\nheight=600\nfullscreen=yes\nscaling=pixel-perfect\n",
+       std::nullopt, "", WindowConfig{800, 600, true, Scaling::pixel_perfect}},
+      {"asked on the command line", "width=640\nheight=480\nscaling=pixel-perfect\n",
+       Scaling::smooth, "", WindowConfig{640, 480, false, Scaling::pixel_perfect}},
+      {"damaged", "width=800\nheight=600\nscaling=blurry\n", std::nullopt,
+       "kravit: ignoring ~/.config/kravit/window.conf: line 3: scaling must be", std::nullopt},
+      {"binary", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10), std::nullopt,
+       "kravit: ignoring ~/.config/kravit/window.conf: line 1: ", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedEnvironment environment;
+    TestHome home(environment);
+    environment.set("SDL_AUDIODRIVER", "dummy");
+    if (c.file) {
+      std::filesystem::create_directories(home.config().parent_path());
+      kravit_test::write_file(home.config(), *c.file);
+    }
+    testing::internal::CaptureStderr();
+    auto host = window_host_for_test(environment, home, c.asked);
+    const std::string warnings = testing::internal::GetCapturedStderr();
+    if (!host) GTEST_SKIP() << "SDL cannot open a window here";
+    host->run([&] {
+      host->restore_display();
+      return 0;
+    });
+    host.reset();
+
+    if (c.warning_start.empty()) {
+      EXPECT_EQ(warnings, "");
+    } else {
+      EXPECT_EQ(warnings.rfind(c.warning_start, 0), 0u) << warnings;
+      EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 1) << warnings;
+    }
+    const auto kept = parse_window_config(kravit_test::file_bytes(home.config()));
+    ASSERT_EQ(kept.problem, "");
+    if (c.kept) {
+      EXPECT_EQ(kept.config, *c.kept);
+    } else {
+      EXPECT_GE(kept.config.width.value_or(0), 320);
+      EXPECT_GE(kept.config.height.value_or(0), 240);
+      EXPECT_EQ(kept.config.fullscreen, false);
+      EXPECT_EQ(kept.config.scaling, Scaling::sharp);
+    }
+  }
+}
+
 TEST(WindowHost, RefusesAPresenterItDoesNotKnow) {
   ScopedEnvironment environment;
+  TestHome home(environment);
   environment.set("KRAVIT_PRESENTER", "vulkan");
   try {
     make_window_host("KRAVIT");

@@ -6,14 +6,15 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "../png_writer.h"
 #include "../remote/launch_server.h"
 #include "headless_host.h"
-#include "png_writer.h"
 
 namespace console::host {
 
 ScriptOutlets native_outlets() {
-  return {.shot = write_png, .launch = remote::launch_and_serve};
+  return {.shot = [](const std::filesystem::path& path, const Frame& frame) { write_png(path, frame); },
+          .launch = remote::launch_and_serve};
 }
 
 namespace {

@@ -30,6 +30,12 @@ class AudioDevice {
   void play(const SoundEntry& entry);
   void cut(Time at);
 
+  // The player's mute: silence without a change of timing. From any thread
+  // while the device is open.
+  void set_muted(bool muted) {
+    if (playback_) playback_->set_muted(muted);
+  }
+
   // Lets what was asked for be heard to its end (within reason), then
   // closes the device.
   void close();

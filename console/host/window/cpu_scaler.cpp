@@ -24,20 +24,21 @@ std::vector<Tap> stretch_taps(int source, int factor, int out) {
   return taps;
 }
 
-void CpuScaler::prepare(Extent size, Extent out_size) {
-  if (size == size_ && out_size == out_size_) return;
+void CpuScaler::prepare(Extent size, Extent out_size, Scaling scaling) {
+  if (size == size_ && out_size == out_size_ && scaling == scaling_) return;
   size_ = size;
   out_size_ = out_size;
-  place_ = fit_four_by_three(out_size);
-  const Extent factors = integer_factors(size, {place_.width, place_.height}, 0);
-  columns_ = stretch_taps(size.width, factors.width, place_.width);
-  rows_ = stretch_taps(size.height, factors.height, place_.height);
+  scaling_ = scaling;
+  const Layout layout = scaled_layout(scaling, size, out_size, 0);
+  place_ = layout.place;
+  columns_ = stretch_taps(size.width, layout.factors.width, place_.width);
+  rows_ = stretch_taps(size.height, layout.factors.height, place_.height);
   lines_.resize(static_cast<std::size_t>(size.height) * static_cast<std::size_t>(place_.width));
 }
 
 void CpuScaler::scale(std::span<const std::uint32_t> picture, Extent size, std::uint32_t* out,
-                      Extent out_size, int pitch, std::uint32_t background) {
-  prepare(size, out_size);
+                      Extent out_size, int pitch, std::uint32_t background, Scaling scaling) {
+  prepare(size, out_size, scaling);
   const auto row_of = [&](int y) { return out + static_cast<std::ptrdiff_t>(y) * pitch; };
   const bool shown = place_.width > 0 && place_.height > 0 && size.width > 0 && size.height > 0 &&
                      picture.size() >= static_cast<std::size_t>(size.width) *

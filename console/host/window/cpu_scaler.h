@@ -1,7 +1,7 @@
 // The window's picture made on the CPU, for where OpenGL is itself a
 // software rasteriser and two GL passes a picture would cost a core: the
-// same shape as the GPU path (whole-pixel upscale, then a smooth stretch
-// onto the largest 4:3 rectangle, black around it), sampled the way a
+// same shape as the GPU path (the layout's whole-pixel upscale, then a
+// smooth stretch onto its rectangle, black around it), sampled the way a
 // linear filter samples the upscaled picture.
 #pragma once
 
@@ -31,15 +31,17 @@ class CpuScaler {
  public:
   // Paints `picture` (width x height, 32-bit pixels of four 8-bit lanes)
   // into `out` (rows `pitch` pixels apart): black (`background`) outside
-  // the 4:3 placement, the smoothly stretched picture inside.
+  // the scaling's placement, the stretched picture inside.
   void scale(std::span<const std::uint32_t> picture, Extent size, std::uint32_t* out,
-             Extent out_size, int pitch, std::uint32_t background);
+             Extent out_size, int pitch, std::uint32_t background,
+             Scaling scaling = Scaling::sharp);
 
  private:
-  void prepare(Extent size, Extent out_size);
+  void prepare(Extent size, Extent out_size, Scaling scaling);
 
   Extent size_;
   Extent out_size_;
+  Scaling scaling_ = Scaling::sharp;
   Placement place_;
   std::vector<Tap> columns_;
   std::vector<Tap> rows_;

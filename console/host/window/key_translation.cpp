@@ -217,6 +217,18 @@ KeyTranslator::Action KeyTranslator::key_down(SDL_Scancode scancode, SDL_Keycode
   right_ctrl_alone_ = false;
   if (is_modifier(scancode)) return Action::kNone;
 
+  // Held down they act once.
+  switch (scancode) {
+    case SDL_SCANCODE_PRINTSCREEN:
+      return repeat ? Action::kNone : Action::kScreenshot;
+    case SDL_SCANCODE_PAUSE:
+      return repeat ? Action::kNone : Action::kToggleMute;
+    case SDL_SCANCODE_F12:
+      return repeat ? Action::kNone : Action::kCycleScaling;
+    default:
+      break;
+  }
+
   const bool ctrl = (modifiers & KMOD_CTRL) != 0;
   const bool alt = (modifiers & KMOD_ALT) != 0;
   const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;

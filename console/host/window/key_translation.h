@@ -29,7 +29,16 @@ std::optional<KeyPress> press_without_text(SDL_Scancode scancode, std::uint16_t 
 // built-in Russian layout, keys without text).
 class KeyTranslator {
  public:
-  enum class Action { kNone, kToggleFullScreen, kLayoutChanged };
+  // The window's own keys, which never reach the program: Alt+Enter, right
+  // Ctrl alone, Print Screen, Pause, F12.
+  enum class Action {
+    kNone,
+    kToggleFullScreen,
+    kLayoutChanged,
+    kScreenshot,
+    kToggleMute,
+    kCycleScaling,
+  };
 
   Action key_down(SDL_Scancode scancode, SDL_Keycode keycode, std::uint16_t modifiers, bool repeat,
                   std::vector<KeyPress>& out);

@@ -35,7 +35,9 @@ Time AudioClock::align(Time now, Time position) {
 }
 
 Playback::Playback(int sample_rate, Time latency, Time buffer)
-    : voice_(sample_rate), clock_(latency, buffer) {}
+    : voice_(sample_rate),
+      clock_(latency, buffer),
+      gain_step_(static_cast<float>(1.0 / std::max(1.0, kMuteRampSeconds * sample_rate))) {}
 
 void Playback::play(const SoundEntry& entry) {
   if (entry.length <= 0 || !commands_.push({false, entry})) return;
@@ -61,6 +63,15 @@ void Playback::fill(Time now, std::span<float> out) {
   }
   voice_.render(out);
   rendered_until_.store(voice_.position(), std::memory_order_release);
+  const float target = muted() ? 0.0f : 1.0f;
+  if (gain_ == target && target == 1.0f) return;
+  for (float& sample : out) {
+    if (gain_ < target)
+      gain_ = std::min(target, gain_ + gain_step_);
+    else if (gain_ > target)
+      gain_ = std::max(target, gain_ - gain_step_);
+    sample *= gain_;
+  }
 }
 
 }  // namespace console::host

@@ -50,6 +50,13 @@ class Playback {
   // device has stopped asking) the entry is not heard.
   void play(const SoundEntry& entry);
   void cut(Time at);
+  // Silences the output (fading over kMuteRampSeconds, so as not to click)
+  // or lets it be heard again; the schedule plays on all the same, so what
+  // is heard after unmuting is what would have been heard then. Any thread.
+  void set_muted(bool muted) { muted_.store(muted, std::memory_order_relaxed); }
+  bool muted() const { return muted_.load(std::memory_order_relaxed); }
+  static constexpr double kMuteRampSeconds = 0.005;
+
   // The end of everything asked for so far; any thread.
   Time scheduled_until() const { return scheduled_until_.load(std::memory_order_acquire); }
 
@@ -71,6 +78,9 @@ class Playback {
   AudioClock clock_;
   std::atomic<Time> scheduled_until_{0};
   std::atomic<Time> rendered_until_{0};
+  std::atomic<bool> muted_{false};
+  float gain_ = 1;         // the device's side: 0 silent, 1 heard
+  float gain_step_ = 1;    // a sample's change of gain while fading
 };
 
 }  // namespace console::host

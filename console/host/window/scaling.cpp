@@ -1,6 +1,7 @@
 #include "scaling.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace console::host {
 
@@ -37,6 +38,41 @@ Placement fit_four_by_three(Extent output) {
 Extent integer_factors(Extent source, Extent destination, int max_texture_size) {
   return {factor(source.width, destination.width, max_texture_size),
           factor(source.height, destination.height, max_texture_size)};
+}
+
+namespace {
+// The largest whole multiples (k across, m down) that fit, m nearest to
+// k times the rows a 4:3 picture of that width would have; nothing when
+// not even k = 1 fits.
+std::optional<Extent> whole_multiples(Extent source, Extent output, int max_texture_size) {
+  const long long sw = source.width, sh = source.height;
+  std::optional<Extent> best;
+  for (long long k = 1;; ++k) {
+    // Rounded half up: k * sw * 3 / (4 * sh).
+    const long long m = std::max(1LL, (k * sw * 6 + 4 * sh) / (8 * sh));
+    const long long width = k * sw, height = m * sh;
+    if (width > output.width || height > output.height) break;
+    if (max_texture_size > 0 && (width > max_texture_size || height > max_texture_size)) break;
+    best = Extent{static_cast<int>(k), static_cast<int>(m)};
+  }
+  return best;
+}
+}  // namespace
+
+Layout scaled_layout(Scaling scaling, Extent source, Extent output, int max_texture_size) {
+  const bool picture = source.width > 0 && source.height > 0;
+  if (scaling == Scaling::pixel_perfect && picture) {
+    if (const auto k = whole_multiples(source, output, max_texture_size)) {
+      const int width = source.width * k->width, height = source.height * k->height;
+      return {{(output.width - width) / 2, (output.height - height) / 2, width, height}, *k};
+    }
+  }
+  Layout layout;
+  layout.place = fit_four_by_three(output);
+  if (scaling != Scaling::smooth && picture)
+    layout.factors =
+        integer_factors(source, {layout.place.width, layout.place.height}, max_texture_size);
+  return layout;
 }
 
 }  // namespace console::host

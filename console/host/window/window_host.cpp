@@ -28,16 +28,20 @@
 #include <utility>
 #include <vector>
 
-#include "../../cp866.h"
 #include "../ega_colours.h"
 #include "../picture_pacing.h"
 #include "../remote/launch_server.h"
 #include "../sound_log.h"
+#include "../window_title.h"
 #include "audio_device.h"
 #include "clock.h"
 #include "key_translation.h"
 #include "presenter.h"
+#include "quiet_libraries.h"
 #include "scaling.h"
+#include "screenshot.h"
+#include "user_folders.h"
+#include "window_config_file.h"
 #include "window_picture.h"
 
 namespace console::host {
@@ -53,8 +57,12 @@ constexpr Extent kLargestDefaultWindow{1280, 960};
 constexpr Extent kSmallestWindow{320, 240};
 constexpr int kFallbackRefreshRate = 60;
 
-// Why the program thread woke the main thread.
-enum Wake : Sint32 { kFrameReady, kHideWindow, kFlowEnded };
+// Why the main thread was woken: by the program thread, or by the
+// screenshot's when it has saved one.
+enum Wake : Sint32 { kFrameReady, kHideWindow, kFlowEnded, kScreenshotDone };
+
+constexpr const char* kNoDisplay =
+    "no display found (SDL could reach none through DISPLAY or WAYLAND_DISPLAY)";
 
 [[noreturn]] void cannot_open(const std::string& why = SDL_GetError()) {
   throw std::runtime_error("cannot open a window: " + why);
@@ -122,7 +130,7 @@ Time time_of_day_now() {
 
 class WindowHost final : public Host {
  public:
-  explicit WindowHost(std::string_view program_name);
+  WindowHost(std::string_view program_name, std::optional<Scaling> scaling);
   ~WindowHost() override { release(); }
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
@@ -150,10 +158,15 @@ class WindowHost final : public Host {
   void event_loop();
   void handle(const SDL_Event& event);
   void handle_window_event(const SDL_WindowEvent& event);
+  void act(KeyTranslator::Action action);
   void deliver_translated_keys();
   void close_window();
-  void toggle_full_screen();
-  void show_layout_in_title();
+  void set_full_screen(bool full);
+  void show_for_a_moment(PassingMessage message);
+  void take_screenshot_outcome();
+  void update_title();
+  void remember_window();
+  Extent first_window_size() const;
   void create_window(Extent size);
   void choose_presenter();
   bool take_latest_frame();
@@ -181,6 +194,18 @@ class WindowHost final : public Host {
   PicturePacing pacing_{std::nullopt};
 
   // Main thread only.
+  const std::optional<Scaling> asked_scaling_;  // the command line's, for this run only
+  Scaling scaling_ = Scaling::sharp;
+  const std::filesystem::path home_ = home_folder();
+  std::optional<std::filesystem::path> config_path_;
+  WindowConfig remembered_;          // what the file said, and what the player chose since
+  bool remember_at_close_ = false;   // the window opened, so there is something to keep
+  Extent windowed_size_;             // its size when last neither full screen nor maximised
+  bool full_screen_ = false;
+  TitleState title_state_;
+  std::optional<PassingMessage> passing_;
+  Uint64 passing_until_ms_ = 0;
+  std::unique_ptr<Screenshots> screenshots_;
   bool utf8_titles_ = false;
   Uint32 wake_event_ = 0;
   SDL_Window* window_ = nullptr;
@@ -216,7 +241,8 @@ class WindowHost final : public Host {
   std::optional<std::string> error_line_;
 };
 
-WindowHost::WindowHost(std::string_view program_name) : name_(program_name) {
+WindowHost::WindowHost(std::string_view program_name, std::optional<Scaling> scaling)
+    : name_(program_name), asked_scaling_(scaling) {
   try {
     open();
   } catch (...) {
@@ -227,40 +253,47 @@ WindowHost::WindowHost(std::string_view program_name) : name_(program_name) {
 
 void WindowHost::open() {
   utf8_titles_ = let_titles_carry_utf8();
+  keep_alsa_quiet();
   // A word game left in its menu should not keep the screen awake.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) cannot_open();
   // With no display SDL falls back to drivers nobody can see or type into;
   // a game there would wait for keys for ever. Named in SDL_VIDEODRIVER
   // (as tests do) they are let through.
-  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-  const char* current = SDL_GetCurrentVideoDriver();
-  const std::string_view driver = current ? current : "";
-  if ((!asked || !*asked) && (driver == "offscreen" || driver == "dummy" || driver == "evdev")) {
-    cannot_open("no display found (SDL could reach none through DISPLAY or WAYLAND_DISPLAY)");
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  const bool driver_asked = asked && *asked;
+  if (!driver_asked) {
+    std::vector<std::string_view> available;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
+      if (const char* driver = SDL_GetVideoDriver(i)) available.emplace_back(driver);
+    const std::string drivers = video_drivers_to_try(available, std::getenv("WAYLAND_DISPLAY"),
+                                                     std::getenv("XDG_RUNTIME_DIR"));
+    if (drivers.empty()) cannot_open(kNoDisplay);
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) cannot_open(driver_asked ? SDL_GetError() : kNoDisplay);
   wake_event_ = SDL_RegisterEvents(1);
   if (wake_event_ == static_cast<Uint32>(-1)) cannot_open("SDL has no user event type left");
 
-  Extent size = kLargestDefaultWindow;
-  SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-    const Placement fit = fit_four_by_three({usable.w * 9 / 10, usable.h * 9 / 10});
-    size.width = std::clamp(fit.width, kSmallestWindow.width, size.width);
-    size.height = std::clamp(fit.height, kSmallestWindow.height, size.height);
-  }
-  create_window(size);
+  config_path_ = window_config_path(std::getenv("XDG_CONFIG_HOME"), home_);
+  if (config_path_) remembered_ = read_window_config(*config_path_, home_, stderr);
+  scaling_ = asked_scaling_.value_or(remembered_.scaling.value_or(Scaling::sharp));
+
+  windowed_size_ = first_window_size();
+  create_window(windowed_size_);
   choose_presenter();
   SDL_DisplayMode mode;
   if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
     frame_interval_ = std::chrono::nanoseconds(std::chrono::seconds(1)) / mode.refresh_rate;
   pacing_ = PicturePacing(frame_interval_);
 
-  show_layout_in_title();
+  update_title();
+  if (remembered_.fullscreen.value_or(false)) set_full_screen(true);
   render();  // black, so the window never shows what was on the screen before
   SDL_ShowWindow(window_);
   SDL_StartTextInput();
   audio_.open(name_);
+  screenshots_ = std::make_unique<Screenshots>([this] { wake_main_thread(kScreenshotDone); });
+  remember_at_close_ = true;
   // Last, so that a window that cannot open leaves nothing in the log.
   if (const char* path = std::getenv("KRAVIT_FRAME_LOG"); path && *path) {
     frame_log_ = std::fopen(path, "a");
@@ -276,6 +309,26 @@ void WindowHost::open() {
     if (!colour_log_)
       throw std::runtime_error(std::string("cannot write the frame colour log ") + path);
   }
+}
+
+// The size the player left it at, as far as this display holds it; else
+// the largest 4:3 window within nine tenths of the display, up to 1280 x 960.
+Extent WindowHost::first_window_size() const {
+  SDL_Rect usable{};
+  const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
+  if (remembered_.width && remembered_.height) {
+    Extent size{*remembered_.width, *remembered_.height};
+    if (known) size = {std::min(size.width, usable.w), std::min(size.height, usable.h)};
+    return {std::max(size.width, kSmallestWindow.width),
+            std::max(size.height, kSmallestWindow.height)};
+  }
+  Extent size = kLargestDefaultWindow;
+  if (known) {
+    const Placement fit = fit_four_by_three({usable.w * 9 / 10, usable.h * 9 / 10});
+    size.width = std::clamp(fit.width, kSmallestWindow.width, size.width);
+    size.height = std::clamp(fit.height, kSmallestWindow.height, size.height);
+  }
+  return size;
 }
 
 void WindowHost::create_window(Extent size) {
@@ -324,6 +377,10 @@ void WindowHost::choose_presenter() {
 }
 
 void WindowHost::release() {
+  // A screenshot being written is let finish while SDL can still take its
+  // wake-up.
+  screenshots_.reset();
+  remember_window();
   // The console has waited for what it wants heard; the device still holds
   // its latency's worth, which close lets play out.
   audio_.close();
@@ -455,8 +512,7 @@ int WindowHost::run(const std::function<int()>& program) {
   }
   if (error) {
     SDL_HideWindow(window_);
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, name_.c_str(), cp866_to_utf8(*error).c_str(),
-                             nullptr);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, name_.c_str(), error->c_str(), nullptr);
   }
   if (failure) std::rethrow_exception(failure);
   return status;
@@ -470,18 +526,28 @@ void WindowHost::event_loop() {
   while (!flow_ended_) {
     SDL_Event event;
     int got = 0;
-    if (redraw_ && !frame_waiting_) {
+    if (!frame_waiting_) {
+      // Until the next redraw is due, or the title's message has had its
+      // moment, or else for as long as nothing happens.
+      std::optional<Uint64> until;
+      if (redraw_) until = next_redraw_ms_;
+      if (passing_) until = std::min(until.value_or(passing_until_ms_), passing_until_ms_);
       const Uint64 now = SDL_GetTicks64();
-      got = next_redraw_ms_ > now
-                ? SDL_WaitEventTimeout(&event, static_cast<int>(next_redraw_ms_ - now))
-                : SDL_PollEvent(&event);
-    } else if (!frame_waiting_) {
-      got = SDL_WaitEvent(&event);
-      if (!got) SDL_Delay(10);  // a broken event queue must not make this spin
+      if (!until) {
+        got = SDL_WaitEvent(&event);
+        if (!got) SDL_Delay(10);  // a broken event queue must not make this spin
+      } else {
+        got = *until > now ? SDL_WaitEventTimeout(&event, static_cast<int>(*until - now))
+                           : SDL_PollEvent(&event);
+      }
     }
     if (got) {
       handle(event);
       while (SDL_PollEvent(&event)) handle(event);
+    }
+    if (passing_ && SDL_GetTicks64() >= passing_until_ms_) {
+      passing_.reset();
+      update_title();
     }
     if (frame_waiting_ || (redraw_ && SDL_GetTicks64() >= next_redraw_ms_)) render();
   }
@@ -495,6 +561,9 @@ void WindowHost::handle(const SDL_Event& event) {
         break;
       case kHideWindow:
         SDL_HideWindow(window_);
+        break;
+      case kScreenshotDone:
+        take_screenshot_outcome();
         break;
       default:
         break;
@@ -513,12 +582,11 @@ void WindowHost::handle(const SDL_Event& event) {
       const auto action =
           translator_.key_down(key.scancode, key.sym, key.mod, event.key.repeat != 0, translated_);
       deliver_translated_keys();
-      if (action == KeyTranslator::Action::kToggleFullScreen) toggle_full_screen();
+      act(action);
       break;
     }
     case SDL_KEYUP:
-      if (translator_.key_up(event.key.keysym.scancode) == KeyTranslator::Action::kLayoutChanged)
-        show_layout_in_title();
+      act(translator_.key_up(event.key.keysym.scancode));
       break;
     case SDL_TEXTINPUT:
       translator_.text_input(event.text.text, translated_);
@@ -544,6 +612,11 @@ void WindowHost::handle_window_event(const SDL_WindowEvent& event) {
       close_window();
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
+      if (!full_screen_ && !(SDL_GetWindowFlags(window_) &
+                             (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)))
+        windowed_size_ = {event.data1, event.data2};
+      redraw_ = true;
+      break;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_RESTORED:
@@ -555,6 +628,65 @@ void WindowHost::handle_window_event(const SDL_WindowEvent& event) {
     default:
       break;
   }
+}
+
+void WindowHost::act(KeyTranslator::Action action) {
+  using Action = KeyTranslator::Action;
+  switch (action) {
+    case Action::kToggleFullScreen:
+      set_full_screen(!full_screen_);
+      break;
+    case Action::kLayoutChanged:
+      title_state_.layout_switched = true;
+      update_title();
+      break;
+    case Action::kScreenshot:
+      // The screen as it is shown; one at a time (a press while one is
+      // written is dropped).
+      screenshots_->take(shown_);
+      break;
+    case Action::kToggleMute:
+      title_state_.muted = !title_state_.muted;
+      audio_.set_muted(title_state_.muted);
+      update_title();
+      break;
+    case Action::kCycleScaling:
+      scaling_ = next_scaling(scaling_);
+      remembered_.scaling = scaling_;
+      redraw_ = true;
+      show_for_a_moment(scaling_chosen(scaling_));
+      break;
+    case Action::kNone:
+      break;
+  }
+}
+
+void WindowHost::show_for_a_moment(PassingMessage message) {
+  passing_ = std::move(message);
+  passing_until_ms_ = SDL_GetTicks64() + kPassingMessageMilliseconds;
+  update_title();
+}
+
+void WindowHost::take_screenshot_outcome() {
+  const auto outcome = screenshots_ ? screenshots_->outcome() : std::nullopt;
+  if (!outcome) return;
+  if (!outcome->saved)
+    std::fprintf(stderr, "kravit: screenshot not saved: %s\n", outcome->text.c_str());
+  show_for_a_moment(outcome->saved ? screenshot_saved(outcome->text)
+                                   : screenshot_failed(outcome->text));
+}
+
+// Written whenever a window that opened closes, so that the next start
+// finds it as it was left; the command line's scaling was for this run.
+void WindowHost::remember_window() {
+  if (!remember_at_close_ || !config_path_) return;
+  remember_at_close_ = false;
+  WindowConfig kept;
+  kept.width = windowed_size_.width;
+  kept.height = windowed_size_.height;
+  kept.fullscreen = full_screen_;
+  kept.scaling = remembered_.scaling.value_or(Scaling::sharp);
+  write_window_config(*config_path_, kept, home_, stderr);
 }
 
 void WindowHost::deliver_translated_keys() {
@@ -578,18 +710,16 @@ void WindowHost::close_window() {
   SDL_HideWindow(window_);
 }
 
-void WindowHost::toggle_full_screen() {
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+void WindowHost::set_full_screen(bool full) {
+  if (SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+  full_screen_ = full;
+  SDL_ShowCursor(full ? SDL_DISABLE : SDL_ENABLE);
   redraw_ = true;
 }
 
-void WindowHost::show_layout_in_title() {
-  const bool russian = translator_.russian();
-  const std::string title =
-      name_ + (utf8_titles_ ? (russian ? " — РУС" : " — LAT") : (russian ? " - RUS" : " - LAT"));
-  SDL_SetWindowTitle(window_, title.c_str());
+void WindowHost::update_title() {
+  title_state_.russian = translator_.russian();
+  SDL_SetWindowTitle(window_, window_title(name_, title_state_, passing_, utf8_titles_).c_str());
 }
 
 bool WindowHost::take_latest_frame() {
@@ -610,7 +740,7 @@ void WindowHost::render() {
       SDL_GetTicks64() +
       static_cast<Uint64>(
           std::chrono::duration_cast<std::chrono::milliseconds>(frame_interval_).count());
-  const bool drawn = picture_->draw(shown_, changed_);
+  const bool drawn = picture_->draw(shown_, changed_, scaling_);
   if (drawn) changed_ = false;
   if (!drawn || !new_picture) return;
   ++frames_shown_;
@@ -620,8 +750,9 @@ void WindowHost::render() {
 
 }  // namespace
 
-std::unique_ptr<Host> make_window_host(std::string_view program_name) {
-  return std::make_unique<WindowHost>(program_name);
+std::unique_ptr<Host> make_window_host(std::string_view program_name,
+                                       std::optional<Scaling> scaling) {
+  return std::make_unique<WindowHost>(program_name, scaling);
 }
 
 }  // namespace console::host

@@ -22,8 +22,10 @@ void frame_colours(const FrameCopy& frame, const SDL_PixelFormat& format,
 
 namespace {
 
-// Two passes: the frame scaled up by whole pixels into a target texture
-// (nearest), then that texture stretched onto the 4:3 rectangle (linear).
+// Two passes: the frame scaled up by the layout's whole pixels into a target
+// texture (nearest), then that texture stretched onto the layout's
+// rectangle (linear; for pixel-perfect that rectangle is the texture's own
+// size, so each pixel is copied as it is).
 class GpuPicture final : public WindowPicture {
  public:
   explicit GpuPicture(SDL_Renderer* renderer)
@@ -39,26 +41,32 @@ class GpuPicture final : public WindowPicture {
     SDL_FreeFormat(format_);
   }
 
-  bool draw(const FrameCopy& frame, bool changed) override {
+  bool draw(const FrameCopy& frame, bool changed, Scaling scaling) override {
     int output_width = 0, output_height = 0;
     SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
-    const Placement place = fit_four_by_three({output_width, output_height});
-    const SDL_Rect destination{place.x, place.y, place.width, place.height};
     const Extent source{frame.width, frame.height};
+    const Layout layout =
+        scaled_layout(scaling, source, {output_width, output_height}, max_texture_size_);
+    const Placement& place = layout.place;
+    const SDL_Rect destination{place.x, place.y, place.width, place.height};
 
     SDL_Texture* picture = nullptr;
+    const bool targets = SDL_RenderTargetSupported(renderer_);
     if (frame.is_graphics()) {
       const Extent before = frame_texture_size_;
       if (ensure_texture(frame_texture_, frame_texture_size_, source, SDL_TEXTUREACCESS_STREAMING,
                          SDL_ScaleModeNearest)) {
         if (changed || !(before == source)) upload(frame);
         picture = frame_texture_;
+        // Stretched straight from the frame only where no target can be had.
+        SDL_SetTextureScaleMode(frame_texture_, !targets && scaling == Scaling::smooth
+                                                    ? SDL_ScaleModeLinear
+                                                    : SDL_ScaleModeNearest);
       }
     }
-    if (picture && SDL_RenderTargetSupported(renderer_)) {
-      const Extent factors =
-          integer_factors(source, {place.width, place.height}, max_texture_size_);
-      const Extent scaled{source.width * factors.width, source.height * factors.height};
+    if (picture && targets) {
+      const Extent scaled{source.width * layout.factors.width,
+                          source.height * layout.factors.height};
       if (ensure_texture(scaled_texture_, scaled_texture_size_, scaled, SDL_TEXTUREACCESS_TARGET,
                          SDL_ScaleModeLinear) &&
           SDL_SetRenderTarget(renderer_, scaled_texture_) == 0) {
@@ -114,7 +122,7 @@ class CpuPicture final : public WindowPicture {
  public:
   explicit CpuPicture(SDL_Window* window) : window_(window) {}
 
-  bool draw(const FrameCopy& frame, bool changed) override {
+  bool draw(const FrameCopy& frame, bool changed, Scaling scaling) override {
     // The surface is made again whenever the window's size changes.
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface || surface->format->BytesPerPixel != 4) return false;
@@ -128,7 +136,7 @@ class CpuPicture final : public WindowPicture {
         graphics ? std::span<const std::uint32_t>(colours_) : std::span<const std::uint32_t>(),
         graphics ? Extent{frame.width, frame.height} : Extent{},
         static_cast<std::uint32_t*>(surface->pixels), {surface->w, surface->h}, surface->pitch / 4,
-        SDL_MapRGBA(surface->format, 0, 0, 0, 0xFF));
+        SDL_MapRGBA(surface->format, 0, 0, 0, 0xFF), scaling);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     SDL_UpdateWindowSurface(window_);
     return graphics;

@@ -1,10 +1,13 @@
 // The program's picture drawn into the window, by the GPU through SDL's
 // renderer or by the CPU into the window's surface; both give the same
-// shape: whole-pixel upscale, then a smooth stretch onto the largest 4:3
-// rectangle, black around it.
+// shape for each of the player's scalings (scaling.h): the layout's
+// whole-pixel upscale, then a smooth stretch onto its rectangle, black
+// around it.
 #pragma once
 
 #include <SDL.h>
+
+#include "../scaling_mode.h"
 
 #include <array>
 #include <cstdint>
@@ -29,7 +32,7 @@ class WindowPicture {
   virtual ~WindowPicture() = default;
   // Draws `frame` (black in the text state) and shows it; `changed` when it
   // is not the frame drawn last. False when no picture could be drawn.
-  virtual bool draw(const FrameCopy& frame, bool changed) = 0;
+  virtual bool draw(const FrameCopy& frame, bool changed, Scaling scaling) = 0;
   // The renderer has lost its textures: they are made again at the next draw.
   virtual void textures_lost() {}
 };

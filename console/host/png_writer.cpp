@@ -1,0 +1,90 @@
+#include "png_writer.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "ega_colours.h"
+
+namespace console::host {
+
+namespace {
+// The text state has no pixels of its own: it is shown as a black screen.
+constexpr int kTextStateWidth = 640;
+constexpr int kTextStateHeight = 350;
+
+// A frame whose pixels do not fill it would be read and written past.
+bool whole_frame(const Frame& frame) {
+  return frame.width == 0 ||
+         (frame.width > 0 && frame.height > 0 &&
+          frame.pixels.size() == std::size_t(frame.width) * std::size_t(frame.height));
+}
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// libpng's part, which returns by longjmp on failure: nothing here is
+// changed after the setjmp.
+void encode(std::FILE* file, std::vector<png_bytep>& rows, png_uint_32 width,
+            std::string_view name) {
+  const auto height = static_cast<png_uint_32>(rows.size());
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    throw std::runtime_error("out of memory writing " + std::string(name));
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    throw std::runtime_error("cannot write " + std::string(name));
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, 9);
+  png_set_rows(png, info, rows.data());
+  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  png_destroy_write_struct(&png, &info);
+}
+}  // namespace
+
+void write_png(std::FILE* file, const Frame& frame, std::string_view name) {
+  const std::string failure = "cannot write " + std::string(name);
+  if (!whole_frame(frame)) throw std::runtime_error(failure + ": not a whole frame");
+  const bool text_state = frame.width == 0;
+  const int width = text_state ? kTextStateWidth : frame.width;
+  const int height = text_state ? kTextStateHeight : frame.height;
+
+  std::vector<png_byte> rgb(static_cast<std::size_t>(width) * height * 3, 0);
+  if (!text_state) {
+    for (std::size_t i = 0; i < frame.pixels.size(); ++i) {
+      const Rgb c = ega_rgb(frame.palette[frame.pixels[i] & 15]);
+      rgb[3 * i] = c.r;
+      rgb[3 * i + 1] = c.g;
+      rgb[3 * i + 2] = c.b;
+    }
+  }
+
+  // Everything that may throw comes before libpng's structures, which only
+  // png_destroy_write_struct frees.
+  std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y)
+    rows[static_cast<std::size_t>(y)] = &rgb[static_cast<std::size_t>(y) * width * 3];
+  encode(file, rows, static_cast<png_uint_32>(width), name);
+  if (std::fflush(file) != 0 || std::ferror(file)) throw std::runtime_error(failure);
+}
+
+void write_png(const std::filesystem::path& path, const Frame& frame) {
+  // A frame that cannot be written leaves no file behind.
+  if (!whole_frame(frame))
+    throw std::runtime_error("cannot write " + path.string() + ": not a whole frame");
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+  if (!file) throw std::runtime_error("cannot write " + path.string());
+  write_png(file.get(), frame, path.string());
+}
+
+}  // namespace console::host

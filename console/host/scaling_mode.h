@@ -1,0 +1,31 @@
+// How the window shows the screen, as the player chooses it: on the
+// command line, in the remembered settings, and with F12.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+namespace console::host {
+
+enum class Scaling {
+  // Scaled up by whole pixels, then stretched smoothly onto the largest
+  // 4:3 rectangle: crisp, and filling the window.
+  sharp,
+  // Whole multiples only, black around them: every pixel the same size.
+  pixel_perfect,
+  // One smooth stretch onto the largest 4:3 rectangle.
+  smooth,
+};
+
+inline constexpr std::array kScalings = {Scaling::sharp, Scaling::pixel_perfect, Scaling::smooth};
+
+// "sharp", "pixel-perfect", "smooth": the names the option and the
+// settings file use.
+std::string_view scaling_name(Scaling scaling);
+std::optional<Scaling> scaling_named(std::string_view name);
+
+// The one F12 turns to: sharp, pixel-perfect, smooth, and round again.
+Scaling next_scaling(Scaling scaling);
+
+}  // namespace console::host

@@ -1,0 +1,26 @@
+// The libraries under SDL speak on standard error when a machine lacks
+// what they look for (ALSA without a sound card, libwayland without
+// XDG_RUNTIME_DIR), though the game goes on without it; the player should
+// see only the game's own messages.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace console::host {
+
+// ALSA's messages go nowhere: a sound card that is missing or fails is
+// one the game plays silently without.
+void keep_alsa_quiet();
+
+// The video drivers for SDL to try, in SDL's own order (`available`):
+// without those nobody can see or type into (offscreen, dummy, evdev),
+// and without Wayland where libwayland could not find a compositor and
+// would say so (no XDG_RUNTIME_DIR, and WAYLAND_DISPLAY not a path of its
+// own). Comma-separated, as SDL_VIDEODRIVER takes them; empty when none
+// is left.
+std::string video_drivers_to_try(std::span<const std::string_view> available,
+                                 const char* wayland_display, const char* xdg_runtime_dir);
+
+}  // namespace console::host

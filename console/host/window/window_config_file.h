@@ -1,0 +1,32 @@
+// Where the window's settings are remembered for the user, and reading and
+// writing that file: a damaged one is passed over with a line on standard
+// error, one that cannot be written likewise; neither stops the game.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+#include "../window_config.h"
+
+namespace console::host {
+
+// $XDG_CONFIG_HOME/kravit/window.conf (an absolute XDG_CONFIG_HOME only,
+// as the base directory rules say), else `home`/.config/kravit/window.conf;
+// nothing without either.
+std::optional<std::filesystem::path> window_config_path(const char* xdg_config_home,
+                                                        const std::filesystem::path& home);
+
+// The settings in the file; none when it is missing. A file that cannot be
+// read or is damaged gives none and the line "kravit: ignoring PATH: WHY"
+// on `warnings`.
+WindowConfig read_window_config(const std::filesystem::path& path,
+                                const std::filesystem::path& home, std::FILE* warnings);
+
+// Writes the settings whole or not at all (a temporary file renamed over
+// the old one), making the folder when missing; a failure is a line on
+// `warnings`. True when written.
+bool write_window_config(const std::filesystem::path& path, const WindowConfig& config,
+                         const std::filesystem::path& home, std::FILE* warnings);
+
+}  // namespace console::host

@@ -1,0 +1,45 @@
+// The window as the player left it, remembered between runs in a small
+// text file of key=value lines:
+//   width=1280
+//   height=960
+//   fullscreen=no
+//   scaling=sharp
+// Reading is pure and refuses the whole file on the first thing wrong in
+// it, so that a damaged file gives the defaults and one line of warning.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "scaling_mode.h"
+
+namespace console::host {
+
+struct WindowConfig {
+  std::optional<int> width;  // with height, or neither
+  std::optional<int> height;
+  std::optional<bool> fullscreen;
+  std::optional<Scaling> scaling;
+  friend bool operator==(const WindowConfig&, const WindowConfig&) = default;
+};
+
+// Larger files are not read: this one is a few dozen bytes.
+inline constexpr std::size_t kWindowConfigMostBytes = 4096;
+// The most a remembered side may be, in window coordinates.
+inline constexpr int kWindowConfigMostPixels = 16384;
+
+struct WindowConfigReading {
+  WindowConfig config;  // empty when there is a problem
+  std::string problem;  // "line 3: ...", printable ASCII; empty when fine
+};
+
+// Blank lines and lines starting with '#' are passed over; spaces around
+// keys and values, and a CR before the line's end, are allowed.
+WindowConfigReading parse_window_config(std::string_view text);
+
+// Every value the config has, one line each, in the order above.
+std::string format_window_config(const WindowConfig& config);
+
+}  // namespace console::host

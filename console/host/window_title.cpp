@@ -1,0 +1,110 @@
+#include "window_title.h"
+
+#include <utility>
+
+#include "../cp866.h"
+
+namespace console::host {
+
+namespace {
+struct Words {
+  std::string_view dash, russian, latin, hint, muted, saved, failed, scaling;
+};
+
+constexpr Words kRussianWords{
+    .dash = " — ",
+    .russian = "РУС",
+    .latin = "LAT",
+    .hint = " (Правый Ctrl — РУС)",
+    .muted = " — звук выключен",
+    .saved = "снимок экрана: ",
+    .failed = "снимок экрана не сохранён: ",
+    .scaling = "масштаб: ",
+};
+constexpr Words kAsciiWords{
+    .dash = " - ",
+    .russian = "RUS",
+    .latin = "LAT",
+    .hint = " (Right Ctrl - RUS)",
+    .muted = " - sound off",
+    .saved = "screenshot: ",
+    .failed = "screenshot not saved: ",
+    .scaling = "scaling: ",
+};
+
+std::string_view russian_scaling(Scaling scaling) {
+  switch (scaling) {
+    case Scaling::pixel_perfect:
+      return "пиксель в пиксель";
+    case Scaling::smooth:
+      return "сглаженный";
+    case Scaling::sharp:
+      break;
+  }
+  return "чёткий";
+}
+
+// A detail comes from outside (a file name, a system's message): what a
+// title cannot carry becomes '?' (a character of UTF-8 one '?', any other
+// byte one), and so do control characters.
+std::string printable(std::string_view text, bool utf8) {
+  std::string out;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t start = pos;
+    const auto c = next_utf8(text, pos);
+    if (!c) ++pos;
+    const bool control = c && (*c < 0x20 || *c == 0x7F || (*c >= 0x80 && *c < 0xA0));
+    if (!c || control || (!utf8 && *c >= 0x80))
+      out += '?';
+    else
+      out.append(text.substr(start, pos - start));
+  }
+  return out;
+}
+}  // namespace
+
+PassingMessage screenshot_saved(std::string shown_path) {
+  return {PassingMessage::Kind::screenshot_saved, std::move(shown_path), Scaling::sharp};
+}
+
+PassingMessage screenshot_failed(std::string why) {
+  return {PassingMessage::Kind::screenshot_failed, std::move(why), Scaling::sharp};
+}
+
+PassingMessage scaling_chosen(Scaling scaling) {
+  return {PassingMessage::Kind::scaling_chosen, "", scaling};
+}
+
+std::string window_title(std::string_view name, const TitleState& state,
+                         const std::optional<PassingMessage>& message, bool utf8) {
+  const Words& words = utf8 ? kRussianWords : kAsciiWords;
+  std::string title(name);
+  title += words.dash;
+  if (message) {
+    switch (message->kind) {
+      case PassingMessage::Kind::screenshot_saved:
+        title += words.saved;
+        break;
+      case PassingMessage::Kind::screenshot_failed:
+        title += words.failed;
+        break;
+      case PassingMessage::Kind::scaling_chosen:
+        title += words.scaling;
+        if (utf8) {
+          title += russian_scaling(message->scaling);
+          title += " (";
+        }
+        title += scaling_name(message->scaling);
+        if (utf8) title += ")";
+        break;
+    }
+    title += printable(message->detail, utf8);
+    return title;
+  }
+  title += state.russian ? words.russian : words.latin;
+  if (!state.layout_switched) title += words.hint;
+  if (state.muted) title += words.muted;
+  return title;
+}
+
+}  // namespace console::host
