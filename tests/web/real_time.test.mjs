@@ -77,10 +77,11 @@ test('the live page, played in real time', { timeout: 900000 }, async (t) => {
   const key = (name) => page.keyboard.press(name);
   const insert = (text) => client.send('Input.insertText', { text });
   const screen = (name, what, timeout) => waitForScreen(page, sameAs(native[name]), { what, want: native[name], timeout });
-  const layoutIs = (layout) => page.waitForFunction(
-    (l) => window.kravit.layout === l && document.title === `KRAVIT — ${l}`, { timeout: 10000 }, layout)
+  // The title hints at the key until the player has switched once.
+  const layoutIs = (layout, title = `KRAVIT — ${layout}`) => page.waitForFunction(
+    (l, t) => window.kravit.layout === l && document.title === t, { timeout: 10000 }, layout, title)
     .catch(() => page.evaluate(() => [window.kravit.layout, document.title]).then((got) =>
-      assert.fail(`layout ${JSON.stringify(got)}, not ${layout} and "KRAVIT — ${layout}"`)));
+      assert.fail(`layout ${JSON.stringify(got)}, not ${layout} and "${title}"`)));
   // The steps are one flow: after a failed one the rest are skipped.
   let failed = false;
   const step = (name, body) => t.test(name, failed ? { skip: 'an earlier step failed' } : {}, async () => {
@@ -96,7 +97,7 @@ test('the live page, played in real time', { timeout: 900000 }, async (t) => {
   await step('the title, then a key, the menu and the rules', async () => {
     await page.goto(pageUrl(server.url), { waitUntil: 'load' });
     await page.waitForFunction(() => window.kravit.firstPictureAt !== undefined, { timeout: 60000 });
-    await layoutIs('LAT');
+    await layoutIs('LAT', 'KRAVIT — LAT (Правый Ctrl — РУС)');
     assert.equal(await page.evaluate(() => document.activeElement?.id), 'keys', 'the hidden #keys has no focus');
     await screen('title', 'the title at the end of its flight', TITLE_TIMEOUT);
     await key('Space');

@@ -105,9 +105,9 @@
       shot(name, image) {
         kravit.shots.push({ name: name, png: pngOf(image) });
       },
-      title(text) {
+      title(text, russian) {
         document.title = text;
-        kravit.layout = text.endsWith('РУС') ? 'РУС' : 'LAT';
+        kravit.layout = russian ? 'РУС' : 'LAT';
       },
       report: report,
       done(status) {

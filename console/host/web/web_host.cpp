@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../window/scaling.h"
+#include "../window_title.h"
 #include "../window/square_wave.h"
 #include "dom_keys.h"
 
@@ -19,7 +20,7 @@ int kravit_web_next_event(int* kind, char* code, int code_size, char* text, int 
 int kravit_web_events_waiting();
 void kravit_web_wait(int ms);
 void kravit_web_show(const std::uint8_t* rgba, int width, int height);
-void kravit_web_title(const char* title);
+void kravit_web_title(const char* title, int russian);
 void kravit_web_report(const char* line);
 void kravit_web_tone(double start_seconds, double length_seconds, double frequency);
 void kravit_web_cut(double at_seconds);
@@ -114,16 +115,15 @@ void WebHost::take_page_events() {
     switch (kind) {
       case kKeyDown: {
         // Alt+Enter is the page's: full screen needs the key's own event.
-        translator_.key_down(scancode, keycode_of(text), sdl_modifiers(modifiers), repeat != 0,
-                             translated_);
+        act(translator_.key_down(scancode, keycode_of(text), sdl_modifiers(modifiers),
+                                 repeat != 0, translated_));
         // The browser gives the character with the key itself; the
         // translation takes it unless the key has been answered already.
         if (text[0] != '\0') translator_.text_input(text, translated_);
         break;
       }
       case kKeyUp:
-        if (translator_.key_up(scancode) == KeyTranslator::Action::kLayoutChanged)
-          show_layout_in_title();
+        act(translator_.key_up(scancode));
         break;
       case kText:
         // Text without a key of its own: a phone's keyboard, an input method.
@@ -140,8 +140,16 @@ void WebHost::take_page_events() {
 }
 
 void WebHost::show_layout_in_title() {
-  const std::string title = name_ + (translator_.russian() ? " — РУС" : " — LAT");
-  kravit_web_title(title.c_str());
+  title_.russian = translator_.russian();
+  kravit_web_title(window_title(name_, title_, std::nullopt, true).c_str(), title_.russian);
+}
+
+void WebHost::act(KeyTranslator::Action action) {
+  // The page has buttons of its own for full screen and pictures; of the
+  // window's keys only the layout's reaches the page, in its title.
+  if (action != KeyTranslator::Action::kLayoutChanged) return;
+  title_.layout_switched = true;
+  show_layout_in_title();
 }
 
 void WebHost::speaker_play(const SoundEntry& entry) {

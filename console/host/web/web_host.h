@@ -13,6 +13,7 @@
 #include "../picture_pacing.h"
 #include "../sound_log.h"
 #include "../window/key_translation.h"
+#include "../window_title.h"
 #include "module_programs.h"
 
 namespace console::host {
@@ -41,11 +42,13 @@ class WebHost : public Host {
   void take_page_events();
   void show_picture();
   void show_layout_in_title();
+  void act(KeyTranslator::Action action);
 
   std::string name_;
   std::span<const ModuleProgram> programs_;
   Time start_time_of_day_;
   KeyTranslator translator_;
+  TitleState title_;
   std::vector<KeyPress> translated_;
   std::deque<KeyPress> keys_;
   Frame frame_;  // the latest picture, its pixels in `pixels_`

@@ -141,8 +141,8 @@ mergeInto(LibraryManager.library, {
     return length;
   },
 
-  kravit_web_title: function(title) {
-    if (Module.kravitPage) Module.kravitPage.title(UTF8ToString(title));
+  kravit_web_title: function(title, russian) {
+    if (Module.kravitPage) Module.kravitPage.title(UTF8ToString(title), russian !== 0);
   },
 
   kravit_web_report: function(line) {
