@@ -1,8 +1,9 @@
 #!/bin/sh
 # Sets up, builds everything from nothing and runs the whole test suite:
-# plainly, under the address and undefined-behaviour sanitizers, the
-# threaded parts under the thread sanitizer, the fuzz target for a bounded
-# time, and the Debian package as a player would install it.
+# plainly, the browser's site in headless Chromium, under the address and
+# undefined-behaviour sanitizers, the threaded parts under the thread
+# sanitizer, the fuzz target for a bounded time, and the Debian package as
+# a player would install it.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/setup-debian.sh --test
@@ -21,6 +22,11 @@ suite() {  # build directory, cmake options..., then -- and ctest options
 }
 
 suite build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo --
+# The browser's site, and its tests in headless Chromium against the native
+# headless host just built.
+rm -rf build-web
+sh scripts/web.sh
+sh tests/web/run.sh build-web/site build-test/bin
 export LSAN_OPTIONS="suppressions=$(pwd)/tests/leak_suppressions.txt:print_suppressions=0"
 suite build-asan -DCMAKE_BUILD_TYPE=Debug -DKRAVIT_SANITIZE=address -DKRAVIT_BENCHMARKS=OFF -- -E '^WindowHost'
 # The real window (the window host's tests, and the real game in a window)
