@@ -32,8 +32,14 @@ std::string screenshot_name(const std::tm& t, int attempt) {
   std::snprintf(name.data(), name.size(), "kravit-%04d-%02d-%02d-%02d-%02d-%02d", t.tm_year + 1900,
                 t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
   std::string result = name.data();
-  if (attempt > 1) result += "-" + std::to_string(attempt);
-  return result + ".png";
+  // Appended piece by piece: GCC 12 takes "-" + to_string() for an
+  // overlapping copy.
+  if (attempt > 1) {
+    result += '-';
+    result += std::to_string(attempt);
+  }
+  result += ".png";
+  return result;
 }
 
 fs::path save_screenshot(const FrameCopy& frame, const fs::path& folder, const fs::path& home,
