@@ -129,7 +129,7 @@ std::string Console::poll_key() {
     const bool polled_just_before = last_empty_poll_ == operations_ - 1;
     last_empty_poll_ = operations_;
     if (!polled_just_before) return {};
-    host_.wait(host_.now() + host::kUnitsPerTick);
+    host_.wait_between_polls(host_.now() + host::kUnitsPerTick);
     take_host_keys();
     press = keyboard_.take();
     if (!press) return {};

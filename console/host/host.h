@@ -79,6 +79,13 @@ class Host {
   // end it. May return early; callers check their condition again.
   virtual void wait(std::optional<Time> deadline) = 0;
 
+  // The program polls for a key again and again with nothing in between:
+  // until the next poll is due nothing but a key can change what it does,
+  // all its sound being queued already. A host whose every wake costs
+  // (a browser's) may wait on until a key comes or it is closed; the rest
+  // keep the poll's pace, which their clocks and scripts follow.
+  virtual void wait_between_polls(Time next_poll) { wait(next_poll); }
+
   // The speaker: entries arrive in order, each starting no earlier than the
   // one before ends. Timing is the clock's: a host without a sound device
   // lets them pass silently.

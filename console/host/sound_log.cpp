@@ -66,6 +66,11 @@ void SoundLog::played_until(Time now) {
   }
 }
 
+std::optional<Time> SoundLog::next_due() const {
+  if (pending_.empty()) return std::nullopt;
+  return end_of(pending_.front());
+}
+
 void SoundLog::finish() {
   for (const SoundEntry& entry : pending_) write(entry);
   pending_.clear();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host.h"
@@ -21,6 +22,9 @@ class SoundLog {
   void play(const SoundEntry& entry);
   void cut(Time at);
   void played_until(Time now);  // writes the entries that have ended by then
+  // When the next entry will have been played and is due in the log;
+  // nothing when none is waiting (or the log is inactive).
+  std::optional<Time> next_due() const;
   void finish();                // at the end everything queued counts as played
 
  private:

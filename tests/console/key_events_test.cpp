@@ -4,6 +4,7 @@
 
 #include "console_checks.h"
 #include "console_fixture.h"
+#include "console/host/headless/script.h"
 
 namespace kravit_test {
 namespace {
@@ -174,6 +175,31 @@ TEST_F(KeyEventsTest, PollKeyGivesCharactersAsOneByteAndOtherKeysAsZeroAndScan) 
   for (const Case& c : cases) host_.press(c.press);
   for (const Case& c : cases) EXPECT_EQ(console_.poll_key(), c.polled);
   EXPECT_EQ(console_.poll_key(), "");
+}
+
+// A host that records the waits a polling program asks of it.
+class PollWaitHost : public console::host::HeadlessHost {
+ public:
+  PollWaitHost() : HeadlessHost(console::host::parse_script("wait 1000\n"), 0, ".") {}
+  void wait_between_polls(console::host::Time next_poll) override {
+    asked.push_back(next_poll - now());
+    HeadlessHost::wait_between_polls(next_poll);
+  }
+  std::vector<console::host::Time> asked;  // how far ahead each next poll was
+};
+
+TEST(PollKeyWaits, OnlyAPollRightAfterAnEmptyOneWaitsAndSaysItIsBetweenPolls) {
+  PollWaitHost host;
+  console::Console console(host);
+  console.set_screen_mode(9);
+  EXPECT_EQ(console.poll_key(), "");
+  EXPECT_TRUE(host.asked.empty()) << "the first empty poll must return at once";
+  EXPECT_EQ(console.poll_key(), "");
+  EXPECT_EQ(console.poll_key(), "");
+  EXPECT_EQ(host.asked, (std::vector{console::host::kUnitsPerTick, console::host::kUnitsPerTick}));
+  console.print_text("*");  // anything in between: the program is doing more than polling
+  EXPECT_EQ(console.poll_key(), "");
+  EXPECT_EQ(host.asked.size(), 2u);
 }
 
 }  // namespace

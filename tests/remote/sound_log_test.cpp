@@ -50,5 +50,23 @@ TEST(SoundLogFarAhead, ACutShortensAnEntryEndingFarAhead) {
             line);
 }
 
+// A host that sleeps until a line is due must be told the entry's real end,
+// and nothing once all has been written or when there is no log at all.
+TEST(SoundLogNextDue, TheEndOfTheOldestEntryNotWrittenYet) {
+  logged([](SoundLog& log) {
+    EXPECT_EQ(log.next_due(), std::nullopt);
+    log.play({100, 50, 440});
+    log.play({150, 30, 880});
+    EXPECT_EQ(log.next_due(), Time{150});
+    log.played_until(160);
+    EXPECT_EQ(log.next_due(), Time{180});
+    log.cut(170);
+    EXPECT_EQ(log.next_due(), std::nullopt);
+  });
+  SoundLog inactive;
+  inactive.play({100, 50, 440});
+  EXPECT_EQ(inactive.next_due(), std::nullopt);
+}
+
 }  // namespace
 }  // namespace console::host

@@ -14,6 +14,7 @@
   const scaled = document.createElement('canvas');  // scaled up by whole pixels
   const scaledContext = scaled.getContext('2d');
   let picture = null;
+  let drawnPlacement = '';
   let finished;
   const done = new Promise(resolve => { finished = resolve; });
 
@@ -61,6 +62,7 @@
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
+      drawnPlacement = '';
     }
     if (source.width !== picture.width || source.height !== picture.height) {
       source.width = picture.width;
@@ -76,10 +78,17 @@
     }
     scaledContext.imageSmoothingEnabled = false;
     scaledContext.drawImage(source, 0, 0, sw, sh);
-    context.fillStyle = '#000';
-    context.fillRect(0, 0, width, height);
+    // The borders are black once, after a resize or a new placement; each
+    // picture after that covers only its own rectangle.
+    const placement = `${width} ${height} ${x} ${y} ${w} ${h}`;
+    if (placement !== drawnPlacement) {
+      context.fillStyle = '#000';
+      context.fillRect(0, 0, width, height);
+      drawnPlacement = placement;
+    }
+    // Bilinear, as the window's stretch: a picture costs the page little.
     context.imageSmoothingEnabled = true;
-    context.imageSmoothingQuality = 'high';
+    context.imageSmoothingQuality = 'low';
     context.drawImage(scaled, x, y, w, h);
   }
   const logFrames = params.get('framelog') === '1';

@@ -93,6 +93,7 @@ void WebHost::wait(std::optional<Time> deadline) {
   // Whatever the program drew is shown whole while it waits.
   if (pacing_.waiting()) show_picture();
   take_page_events();
+  sound_log_.played_until(now());
   if (!keys_.empty()) return;
   int ms = -1;
   if (deadline) {

@@ -30,6 +30,9 @@ class WebHost : public Host {
   Time now() override;
   Time start_time_of_day() const override { return start_time_of_day_; }
   void wait(std::optional<Time> deadline) override;
+  // No wake a tick while the program waits for a key, each costing the
+  // page; only when a key comes, or the sound log has a line due.
+  void wait_between_polls(Time) override { wait(sound_log_.next_due()); }
   void speaker_play(const SoundEntry& entry) override;
   void speaker_cut(Time at) override;
   bool closed() const override { return false; }

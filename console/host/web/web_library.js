@@ -52,11 +52,23 @@ mergeInto(LibraryManager.library, {
       image.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
       return image;
     },
+    // The picture to show, in one buffer of its size reused: a picture not
+    // drawn yet is only ever replaced by a newer whole one.
+    shownOf: function(rgba, width, height) {
+      var image = KravitWeb.shown;
+      if (!image || image.width !== width || image.height !== height)
+        image = KravitWeb.shown = new ImageData(width, height);
+      image.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
+      return image;
+    },
+    shown: null,
     // Sound only once the page has had a key or a touch (browsers start
     // audio only then); until then the tones' time passes in silence.
     startAudio: function() {
       if (KravitWeb.audio) {
-        if (KravitWeb.audio.context.state === 'suspended') KravitWeb.audio.context.resume();
+        // Suspended by the browser before the first gesture, not asleep.
+        if (!KravitWeb.audio.sleeping && KravitWeb.audio.context.state === 'suspended')
+          KravitWeb.audio.context.resume();
         return;
       }
       var Context = window.AudioContext || window.webkitAudioContext;
@@ -67,8 +79,74 @@ mergeInto(LibraryManager.library, {
       cone.type = 'lowpass';
       cone.frequency.value = 5000;
       cone.connect(context.destination);
-      KravitWeb.audio = { context: context, out: cone, offset: null, tones: [] };
+      KravitWeb.audio = { context: context, out: cone, offset: null, tones: [],
+                          sleeping: false, resuming: false, waking: [], sleepTimer: null };
       context.resume();
+      KravitWeb.sleepSoon();
+    },
+    // A running context costs an audio thread even in silence: after a
+    // second with nothing to play it sleeps, and the next tone wakes it.
+    sleepSoon: function() {
+      var audio = KravitWeb.audio;
+      clearTimeout(audio.sleepTimer);
+      var last = audio.tones.reduce(function(end, tone) { return Math.max(end, tone.end); },
+                                    audio.context.currentTime);
+      var ms = (last - audio.context.currentTime + 1) * 1000;
+      audio.sleepTimer = setTimeout(function() {
+        audio.sleepTimer = null;
+        if (audio.tones.some(function(tone) { return tone.end > audio.context.currentTime; })) {
+          KravitWeb.sleepSoon();
+          return;
+        }
+        audio.sleeping = true;
+        audio.context.suspend();
+      }, ms);
+    },
+    // Tones that came while the context slept are played once it runs,
+    // what is left of them: their ends stay where the clock put them.
+    wakeAudio: function(tone) {
+      var audio = KravitWeb.audio;
+      audio.waking.push(tone);
+      if (audio.resuming) return;
+      audio.resuming = true;
+      audio.context.resume().then(function() {
+        audio.resuming = false;
+        audio.sleeping = false;
+        audio.offset = null;
+        var waiting = audio.waking;
+        audio.waking = [];
+        waiting.forEach(function(t) { KravitWeb.playTone(t.start, t.length, t.frequency); });
+      });
+    },
+    playTone: function(startSeconds, lengthSeconds, frequency) {
+      var audio = KravitWeb.audio;
+      var context = audio.context;
+      var start = KravitWeb.audioTime(startSeconds);
+      var end = start + lengthSeconds;
+      var from = Math.max(start, context.currentTime);
+      if (end <= from) return;
+      var osc = context.createOscillator();
+      osc.type = 'square';
+      osc.frequency.value = frequency;
+      var gain = context.createGain();
+      // A quarter of full scale, faded in and out over 1.5 ms: no clicks.
+      var ramp = Math.min(0.0015, (end - from) / 2);
+      gain.gain.setValueAtTime(0, from);
+      gain.gain.linearRampToValueAtTime(0.25, from + ramp);
+      gain.gain.setValueAtTime(0.25, end - ramp);
+      gain.gain.linearRampToValueAtTime(0, end);
+      osc.connect(gain);
+      gain.connect(audio.out);
+      osc.start(from);
+      osc.stop(end);
+      var tone = { osc: osc, gain: gain, start: from, end: end };
+      audio.tones.push(tone);
+      osc.onended = function() {
+        gain.disconnect();
+        var at = audio.tones.indexOf(tone);
+        if (at >= 0) audio.tones.splice(at, 1);
+      };
+      KravitWeb.sleepSoon();
     },
     // Audio-clock seconds of a host time, from the latest pairing of the
     // two clocks the context reports.
@@ -121,7 +199,7 @@ mergeInto(LibraryManager.library, {
 
   kravit_web_show__deps: ['$KravitWeb'],
   kravit_web_show: function(rgba, width, height) {
-    KravitWeb.show(KravitWeb.imageOf(rgba, width, height));
+    KravitWeb.show(KravitWeb.shownOf(rgba, width, height));
   },
 
   kravit_web_shot__deps: ['$KravitWeb'],
@@ -156,39 +234,21 @@ mergeInto(LibraryManager.library, {
   kravit_web_tone__deps: ['$KravitWeb'],
   kravit_web_tone: function(startSeconds, lengthSeconds, frequency) {
     var audio = KravitWeb.audio;
-    if (!audio || audio.context.state !== 'running') return;
-    var context = audio.context;
-    var start = KravitWeb.audioTime(startSeconds);
-    var end = start + lengthSeconds;
-    var from = Math.max(start, context.currentTime);
-    if (end <= from) return;
-    var osc = context.createOscillator();
-    osc.type = 'square';
-    osc.frequency.value = frequency;
-    var gain = context.createGain();
-    // A quarter of full scale, faded in and out over 1.5 ms: no clicks.
-    var ramp = Math.min(0.0015, (end - from) / 2);
-    gain.gain.setValueAtTime(0, from);
-    gain.gain.linearRampToValueAtTime(0.25, from + ramp);
-    gain.gain.setValueAtTime(0.25, end - ramp);
-    gain.gain.linearRampToValueAtTime(0, end);
-    osc.connect(gain);
-    gain.connect(audio.out);
-    osc.start(from);
-    osc.stop(end);
-    var tone = { osc: osc, gain: gain, start: from, end: end };
-    audio.tones.push(tone);
-    osc.onended = function() {
-      gain.disconnect();
-      var at = audio.tones.indexOf(tone);
-      if (at >= 0) audio.tones.splice(at, 1);
-    };
+    if (!audio) return;
+    if (audio.sleeping)
+      KravitWeb.wakeAudio({ start: startSeconds, length: lengthSeconds, frequency: frequency });
+    else if (audio.context.state === 'running')
+      KravitWeb.playTone(startSeconds, lengthSeconds, frequency);
   },
 
   kravit_web_cut__deps: ['$KravitWeb'],
   kravit_web_cut: function(atSeconds) {
     var audio = KravitWeb.audio;
-    if (!audio || audio.context.state !== 'running') return;
+    if (!audio) return;
+    // Of the tones waiting for the context, what the cut leaves.
+    audio.waking = audio.waking.filter(function(t) { return t.start < atSeconds; });
+    audio.waking.forEach(function(t) { t.length = Math.min(t.length, atSeconds - t.start); });
+    if (audio.context.state !== 'running') return;
     var at = Math.max(KravitWeb.audioTime(atSeconds), audio.context.currentTime);
     audio.tones.forEach(function(tone) {
       if (tone.end <= at) return;
