@@ -4,6 +4,7 @@
 'use strict';
 (function() {
   const params = new URLSearchParams(location.search);
+  const screen = document.getElementById('screen');
   const canvas = document.getElementById('picture');
   const keys = document.getElementById('keys');
   const message = document.getElementById('message');
@@ -11,10 +12,8 @@
   const context = canvas.getContext('2d');
   const source = document.createElement('canvas');  // the picture at its own size
   const sourceContext = source.getContext('2d');
-  const scaled = document.createElement('canvas');  // scaled up by whole pixels
-  const scaledContext = scaled.getContext('2d');
   let picture = null;
-  let drawnPlacement = '';
+  let placed = '';
   let finished;
   const done = new Promise(resolve => { finished = resolve; });
 
@@ -47,8 +46,9 @@
     return c.toDataURL('image/png');
   }
 
-  // The canvas at the device's own pixels, the picture whole-pixel scaled
-  // and then smoothly stretched onto the largest 4:3 rectangle.
+  // The picture scaled up by whole pixels into the canvas, which the page
+  // then stretches smoothly onto the largest 4:3 rectangle of the box, at
+  // the device's own pixels: the browser's compositor does the stretch.
   function draw(image) {
     if (image) {
       picture = image;
@@ -57,42 +57,31 @@
     }
     if (!picture) return;
     const ratio = window.devicePixelRatio || 1;
-    const width = Math.max(1, Math.round(canvas.clientWidth * ratio));
-    const height = Math.max(1, Math.round(canvas.clientHeight * ratio));
-    if (canvas.width !== width || canvas.height !== height) {
-      canvas.width = width;
-      canvas.height = height;
-      drawnPlacement = '';
+    const width = Math.max(1, Math.round(screen.clientWidth * ratio));
+    const height = Math.max(1, Math.round(screen.clientHeight * ratio));
+    const at = Module._kravit_web_placement(width, height, picture.width, picture.height) >> 2;
+    const [x, y, w, h, kx, ky] = Module.HEAP32.subarray(at, at + 6);
+    const sw = picture.width * kx, sh = picture.height * ky;
+    const placement = `${ratio} ${x} ${y} ${w} ${h}`;
+    if (placement !== placed) {
+      Object.assign(canvas.style, { left: `${x / ratio}px`, top: `${y / ratio}px`,
+                                    width: `${w / ratio}px`, height: `${h / ratio}px` });
+      placed = placement;
+    }
+    if (canvas.width !== sw || canvas.height !== sh) {
+      canvas.width = sw;
+      canvas.height = sh;
     }
     if (source.width !== picture.width || source.height !== picture.height) {
       source.width = picture.width;
       source.height = picture.height;
     }
     sourceContext.putImageData(picture, 0, 0);
-    const at = Module._kravit_web_placement(width, height, picture.width, picture.height) >> 2;
-    const [x, y, w, h, kx, ky] = Module.HEAP32.subarray(at, at + 6);
-    const sw = picture.width * kx, sh = picture.height * ky;
-    if (scaled.width !== sw || scaled.height !== sh) {
-      scaled.width = sw;
-      scaled.height = sh;
-    }
-    scaledContext.imageSmoothingEnabled = false;
-    scaledContext.drawImage(source, 0, 0, sw, sh);
-    // The borders are black once, after a resize or a new placement; each
-    // picture after that covers only its own rectangle.
-    const placement = `${width} ${height} ${x} ${y} ${w} ${h}`;
-    if (placement !== drawnPlacement) {
-      context.fillStyle = '#000';
-      context.fillRect(0, 0, width, height);
-      drawnPlacement = placement;
-    }
-    // Bilinear, as the window's stretch: a picture costs the page little.
-    context.imageSmoothingEnabled = true;
-    context.imageSmoothingQuality = 'low';
-    context.drawImage(scaled, x, y, w, h);
+    context.imageSmoothingEnabled = false;
+    context.drawImage(source, 0, 0, sw, sh);
   }
   const logFrames = params.get('framelog') === '1';
-  new ResizeObserver(() => draw(null)).observe(canvas);
+  new ResizeObserver(() => draw(null)).observe(screen);
 
   function report(line) {
     kravit.errors.push(line);
@@ -198,11 +187,11 @@
     keys.focus({ preventScroll: true });
   }
   // On a phone this opens its keyboard; some only within a tap's own click.
-  canvas.addEventListener('pointerdown', () => {
+  screen.addEventListener('pointerdown', () => {
     startAudio();
     focusKeys();
   });
-  canvas.addEventListener('click', focusKeys);
+  screen.addEventListener('click', focusKeys);
   window.addEventListener('load', focusKeys);
   document.addEventListener('visibilitychange', () => { if (!document.hidden) focusKeys(); });
 
