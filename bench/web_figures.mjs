@@ -23,7 +23,7 @@ if (!siteUrl || !siteDir || !(runs >= 1)) {
 const TICK = 65536 / 1193182; // seconds
 const FLIGHT_STEPS = 240, STEP_TICKS = 2, FLIGHT_TONE = 20000;
 const FLIGHT_CPU_FROM = 3, FLIGHT_CPU_TO = 23; // seconds after the first picture: well inside the flight
-const IDLE_SECONDS = 10;
+const IDLE_SECONDS = 10, IDLE_AFTER_KEY = 5;
 const clockTicks = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
 const sleep = (s) => new Promise((r) => setTimeout(r, s * 1000));
 
@@ -121,7 +121,9 @@ async function oneRun(run) {
     const pacing = flightPacing(await page.evaluate(() => window.kravit.frameLog.slice()),
       await page.evaluate(() => window.kravit.soundLog()));
     await page.keyboard.press('Space'); // the tune plays: the key ends the title at once
-    await sleep(2);
+    // The key has started the audio: it falls asleep after a second of
+    // silence, and the browser closes its output stream a while later.
+    await sleep(IDLE_AFTER_KEY);
     // Everything again: the key has started the sound, in processes of its own.
     const now = (await processes(browser)).map((p) => p.pid);
     const [idleCpu, idleCpuAll] = await cpuPerCent([renderers, now], IDLE_SECONDS);
@@ -131,6 +133,24 @@ async function oneRun(run) {
     const warmFirstPicture = await page.evaluate(() => window.kravit.firstPictureAt);
     if (errors.length) throw new Error(`run ${run}: page errors: ${errors.join('; ')}`);
     return { firstPicture, warmFirstPicture, flightCpu, flightCpuAll, idleCpu, idleCpuAll, ...pacing };
+  } finally {
+    await chromium.close();
+  }
+}
+
+// The same browser showing an empty page, for what the machine's Chromium
+// costs on its own, measured side by side with the game's runs.
+async function emptyPageRun() {
+  const chromium = await launch();
+  try {
+    const { browser } = chromium;
+    const [page] = await browser.pages();
+    await page.goto(`${siteUrl}empty-page-for-the-figures`, { waitUntil: 'load' }).catch(() => {});
+    await page.setContent('<!doctype html><body style="background:#000"></body>');
+    await sleep(3);
+    const renderers = (await processes(browser)).filter((p) => p.type === 'renderer').map((p) => p.pid);
+    const [emptyCpu] = await cpuPerCent([renderers], IDLE_SECONDS);
+    return emptyCpu;
   } finally {
     await chromium.close();
   }
@@ -149,7 +169,7 @@ function siteSize(dir) {
 const samples = [];
 for (let i = 1; i <= runs; ++i) {
   console.error(`web_figures: run ${i} of ${runs}`);
-  samples.push(await oneRun(i));
+  samples.push({ ...(await oneRun(i)), emptyCpu: await emptyPageRun() });
 }
 
 const version = execFileSync(chromiumPath(), ['--version'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }).trim();
@@ -164,6 +184,7 @@ row('start to first picture, fresh profile', 'firstPicture', ' ms', 0);
 row('start to first picture, reload', 'warmFirstPicture', ' ms', 0);
 row('renderer processes CPU, menu waiting for a key', 'idleCpu', ' %', 2, '< 1 % of a core');
 row('all browser processes CPU, menu waiting', 'idleCpuAll', ' %', 2);
+row('renderer processes CPU, an empty page beside it', 'emptyCpu', ' %', 2);
 row('renderer processes CPU, title flight', 'flightCpu', ' %', 1, '≤ 10 % of a core');
 row('all browser processes CPU, title flight', 'flightCpuAll', ' %', 1);
 row('flight on screen: pace drift', 'drift', ' %', 3, '< 0.5 %');
