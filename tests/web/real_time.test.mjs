@@ -1,10 +1,11 @@
 // The live page played as a player would, in real time, with key events
 // and inserted text from the DevTools protocol: the title, the menu, the
-// rules, a game of three turns given up with F10, cities added, and after
-// a reload the same cities refused as listed already. Each screen that
-// the native headless host can show for the same keys is compared with
-// its shot pixel for pixel; the computer's random answers are read off
-// the screen by their glyphs.
+// rules, a game of three turns given up with F10, cities added, after a
+// reload the same cities refused as listed already, and a store that the
+// browser refuses told to the player. Each screen that the native headless
+// host can show for the same keys is compared with its shot pixel for
+// pixel; the computer's random answers are read off the screen by their
+// glyphs.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { launch, recordConsole } from './lib/browser.mjs';
@@ -18,7 +19,7 @@ import { nativeBin, pageUrl, siteDir } from './lib/setup.mjs';
 
 const YELLOW = 0xffff55; // the game's text
 const TITLE_TIMEOUT = 120000; // the flight alone lasts 26.4 s
-const cityA = 'кравитово', cityB = 'новокравитск'; // in no shipped file
+const cityA = 'кравитово', cityB = 'новокравитск', cityC = 'кравитовка'; // in no shipped file
 
 // The screens the live page must show, shot by the native headless host
 // for the same keys: a first session, then a second in the same directory.
@@ -65,7 +66,7 @@ function playerCity(letter, used) {
 }
 
 test('the live page, played in real time', { timeout: 900000 }, async (t) => {
-  for (const city of [cityA, cityB]) assert.ok(!playerCities(city[0]).includes(city), `${city} is shipped`);
+  for (const city of [cityA, cityB, cityC]) assert.ok(!playerCities(city[0]).includes(city), `${city} is shipped`);
   const native = nativeScreens();
   const reader = nativeGlyphs();
   const server = await serve(siteDir);
@@ -199,5 +200,19 @@ test('the live page, played in real time', { timeout: 900000 }, async (t) => {
     await insert(cityB);
     await key('Enter');
     await screen('listed-b', `${cityB} refused as listed`);
+  });
+
+  await step('a city the browser would not store is not passed over in silence', async () => {
+    await page.evaluate(() => {
+      Module.FS.syncfs = (populate, done) => setTimeout(() => done(new Error('QuotaExceededError')), 0);
+    });
+    await key('Space');
+    await insert(cityC);
+    await key('Enter');
+    await insert('н');
+    await key('Enter');
+    await page.waitForFunction(() => document.getElementById('message').textContent.includes('не сохранил'),
+      { timeout: 10000 }).catch(() => page.evaluate(() => document.getElementById('message').textContent)
+      .then((got) => assert.fail(`the page says "${got}" after a failed store`)));
   });
 });

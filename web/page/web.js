@@ -108,6 +108,10 @@
         kravit.layout = russian ? 'РУС' : 'LAT';
       },
       report: report,
+      notStored(why) {
+        console.warn(`KRAVIT: the player's files could not be stored: ${why}`);
+        message.textContent = 'Браузер не сохранил города: после перезагрузки их не будет.';
+      },
       done(status) {
         kravit.status = status;
         if (!params.has('script')) message.textContent = 'Игра окончена. Обновите страницу, чтобы сыграть снова.';

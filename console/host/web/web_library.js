@@ -275,7 +275,9 @@ mergeInto(LibraryManager.library, {
   kravit_web_sync: function() {
     return Asyncify.handleSleep(function(wakeUp) {
       FS.syncfs(false, function(error) {
-        if (error) console.warn('KRAVIT: the player\'s files could not be stored', error);
+        // The page keeps the file for this visit; the player is told that
+        // the browser would not keep it for the next.
+        if (error && Module.kravitPage) Module.kravitPage.notStored(String(error));
         wakeUp(error ? 1 : 0);
       });
     });
