@@ -100,6 +100,13 @@ test('the live page, played in real time', { timeout: 900000 }, async (t) => {
     await page.waitForFunction(() => window.kravit.firstPictureAt !== undefined, { timeout: 60000 });
     await layoutIs('LAT', 'KRAVIT — LAT (Правый Ctrl — РУС)');
     assert.equal(await page.evaluate(() => document.activeElement?.id), 'keys', 'the hidden #keys has no focus');
+    // Pause mutes and unmutes, as in the window; the program never sees it.
+    await key('Pause');
+    await layoutIs('LAT', 'KRAVIT — LAT (Правый Ctrl — РУС) — звук выключен');
+    assert.equal(await page.evaluate(() => Module.kravitWeb.muted), true);
+    await key('Pause');
+    await layoutIs('LAT', 'KRAVIT — LAT (Правый Ctrl — РУС)');
+    assert.equal(await page.evaluate(() => Module.kravitWeb.muted), false);
     await screen('title', 'the title at the end of its flight', TITLE_TIMEOUT);
     await key('Space');
     await screen('menu', 'the menu');

@@ -131,7 +131,7 @@
   // The browser keeps its own shortcuts but for the keys the game needs.
   const gameKeys = new Set(['F1', 'F2', 'F3', 'F4', 'F6', 'F7', 'F8', 'F9', 'F10', 'ArrowUp',
     'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Backspace', 'Tab', 'Enter', 'NumpadEnter', 'Escape',
-    'Space', 'Home', 'End', 'PageUp', 'PageDown', 'Insert', 'Delete', 'ControlRight']);
+    'Space', 'Home', 'End', 'PageUp', 'PageDown', 'Insert', 'Delete', 'ControlRight', 'Pause']);
   function oneCharacter(text) {
     return [...text].length === 1 ? text : '';
   }

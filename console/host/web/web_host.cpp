@@ -24,6 +24,7 @@ void kravit_web_title(const char* title, int russian);
 void kravit_web_report(const char* line);
 void kravit_web_tone(double start_seconds, double length_seconds, double frequency);
 void kravit_web_cut(double at_seconds);
+void kravit_web_mute(int muted);
 }
 
 namespace console::host {
@@ -146,10 +147,19 @@ void WebHost::show_layout_in_title() {
 }
 
 void WebHost::act(KeyTranslator::Action action) {
-  // The page has buttons of its own for full screen and pictures; of the
-  // window's keys only the layout's reaches the page, in its title.
-  if (action != KeyTranslator::Action::kLayoutChanged) return;
-  title_.layout_switched = true;
+  // The page has buttons of its own for full screen and pictures; the
+  // layout and the sound act as in the window, shown in the title.
+  switch (action) {
+    case KeyTranslator::Action::kLayoutChanged:
+      title_.layout_switched = true;
+      break;
+    case KeyTranslator::Action::kToggleMute:
+      title_.muted = !title_.muted;
+      kravit_web_mute(title_.muted);
+      break;
+    default:
+      return;
+  }
   show_layout_in_title();
 }
 

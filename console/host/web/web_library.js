@@ -13,7 +13,8 @@ mergeInto(LibraryManager.library, {
     picture: null,      // the ImageData most recently handed over
     pending: false,     // a picture the canvas has not drawn yet
     frameRequested: false,
-    audio: null,        // { context, out, offset, tones: [{osc, gain, start, end}] }
+    audio: null,        // { context, out, volume, offset, tones: [{osc, gain, start, end}] }
+    muted: false,       // Pause: the tones go on, unheard
     init: function() {
       KravitWeb.startMs = performance.now();
       Module.kravitWeb = KravitWeb;
@@ -78,8 +79,11 @@ mergeInto(LibraryManager.library, {
       var cone = context.createBiquadFilter();
       cone.type = 'lowpass';
       cone.frequency.value = 5000;
-      cone.connect(context.destination);
-      KravitWeb.audio = { context: context, out: cone, offset: null, tones: [],
+      var volume = context.createGain();
+      volume.gain.value = KravitWeb.muted ? 0 : 1;
+      cone.connect(volume);
+      volume.connect(context.destination);
+      KravitWeb.audio = { context: context, out: cone, volume: volume, offset: null, tones: [],
                           sleeping: false, resuming: false, waking: [], sleepTimer: null };
       context.resume();
       KravitWeb.sleepSoon();
@@ -239,6 +243,13 @@ mergeInto(LibraryManager.library, {
       KravitWeb.wakeAudio({ start: startSeconds, length: lengthSeconds, frequency: frequency });
     else if (audio.context.state === 'running')
       KravitWeb.playTone(startSeconds, lengthSeconds, frequency);
+  },
+
+  kravit_web_mute__deps: ['$KravitWeb'],
+  kravit_web_mute: function(muted) {
+    KravitWeb.muted = muted !== 0;
+    var audio = KravitWeb.audio;
+    if (audio) audio.volume.gain.setValueAtTime(KravitWeb.muted ? 0 : 1, audio.context.currentTime);
   },
 
   kravit_web_cut__deps: ['$KravitWeb'],
