@@ -7,15 +7,11 @@
 #include <stdexcept>
 #include <vector>
 
-#include "ega_colours.h"
+#include "shown_frame.h"
 
 namespace console::host {
 
 namespace {
-// The text state has no pixels of its own: it is shown as a black screen.
-constexpr int kTextStateWidth = 640;
-constexpr int kTextStateHeight = 350;
-
 // A frame whose pixels do not fill it would be read and written past.
 bool whole_frame(const Frame& frame) {
   return frame.width == 0 ||
@@ -55,25 +51,15 @@ void encode(std::FILE* file, std::vector<png_bytep>& rows, png_uint_32 width,
 void write_png(std::FILE* file, const Frame& frame, std::string_view name) {
   const std::string failure = "cannot write " + std::string(name);
   if (!whole_frame(frame)) throw std::runtime_error(failure + ": not a whole frame");
-  const bool text_state = frame.width == 0;
-  const int width = text_state ? kTextStateWidth : frame.width;
-  const int height = text_state ? kTextStateHeight : frame.height;
-
-  std::vector<png_byte> rgb(static_cast<std::size_t>(width) * height * 3, 0);
-  if (!text_state) {
-    for (std::size_t i = 0; i < frame.pixels.size(); ++i) {
-      const Rgb c = ega_rgb(frame.palette[frame.pixels[i] & 15]);
-      rgb[3 * i] = c.r;
-      rgb[3 * i + 1] = c.g;
-      rgb[3 * i + 2] = c.b;
-    }
-  }
+  ShownFrame rgb;
+  show_frame(frame, 3, rgb);
+  const int width = rgb.width, height = rgb.height;
 
   // Everything that may throw comes before libpng's structures, which only
   // png_destroy_write_struct frees.
   std::vector<png_bytep> rows(static_cast<std::size_t>(height));
   for (int y = 0; y < height; ++y)
-    rows[static_cast<std::size_t>(y)] = &rgb[static_cast<std::size_t>(y) * width * 3];
+    rows[static_cast<std::size_t>(y)] = &rgb.bytes[static_cast<std::size_t>(y) * width * 3];
   encode(file, rows, static_cast<png_uint_32>(width), name);
   if (std::fflush(file) != 0 || std::ferror(file)) throw std::runtime_error(failure);
 }

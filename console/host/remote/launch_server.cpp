@@ -19,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+#include "../companions.h"
 #include "protocol.h"
 
 extern char** environ;
@@ -48,13 +49,6 @@ constexpr auto kGraceAfterClose = std::chrono::milliseconds(500);
 // a day is far more than any program of ours ever looks ahead, and far
 // less than could overflow the host's arithmetic.
 constexpr Time kNear = 24 * 3600 * kUnitsPerSecond;
-
-std::string lower_latin(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 bool is_program(const std::filesystem::path& path) {
   struct stat st {};
@@ -315,10 +309,8 @@ std::optional<std::string> find_program(std::string_view name,
                                         std::span<const Companion> companions,
                                         const std::filesystem::path& beside) {
   if (name.empty() || name.find('/') != std::string_view::npos) return std::nullopt;
-  const std::string lower = lower_latin(name);
-  for (const Companion& companion : companions) {
-    if (lower != lower_latin(companion.dos_name)) continue;
-    const auto path = beside / companion.file_name;
+  if (const Companion* companion = companion_named(companions, name)) {
+    const auto path = beside / companion->file_name;
     if (is_program(path)) return path.string();
   }
   // Any other name only as itself: dropping its ".exe" would find system

@@ -10,6 +10,7 @@
 
 #include "../../program_description.h"
 #include "../host.h"
+#include "../shown_frame.h"
 
 namespace console::host {
 
@@ -26,13 +27,8 @@ struct ModuleProgram {
 void launch_in_module(Host& host, std::span<const ModuleProgram> programs, std::string_view name,
                       std::span<const Companion> companions);
 
-// The screen as a browser's image: RGBA at the mode's own size, the text
-// state black at 640 x 350 (as the headless host's shots show it).
-struct Rgba {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> bytes;
-};
+// The screen as a browser's image: opaque RGBA, shown as every host shows it.
+using Rgba = ShownFrame;
 void to_rgba(const Frame& frame, Rgba& out);
 
 }  // namespace console::host
