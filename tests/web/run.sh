@@ -25,5 +25,5 @@ command -v chromium >/dev/null || [ -n "${KRAVIT_CHROMIUM:-}" ] || fail "chromiu
 
 cd "$here"
 npm ci --no-audit --no-fund --loglevel=error >/dev/null
-KRAVIT_WEB_SITE=$site KRAVIT_NATIVE_BIN=$bin exec node --test --test-concurrency=1 --test-reporter=spec \
+KRAVIT_WEB_SITE=$site KRAVIT_NATIVE_BIN=$bin exec node --test --test-concurrency=1 --test-reporter=tap \
   png.test.mjs pixel_identity.test.mjs real_time.test.mjs
