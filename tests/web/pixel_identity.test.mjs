@@ -31,7 +31,7 @@ const cases = [
 let server, chromium;
 before(async () => {
   server = await serve(siteDir);
-  chromium = await launch();
+  chromium = await launch({ engine: process.env.KRAVIT_ENGINE });
 });
 after(async () => {
   await chromium?.close();

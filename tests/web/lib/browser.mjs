@@ -1,23 +1,36 @@
-// Headless Chromium from the machine's own packages, driven over the
-// DevTools protocol: never a downloaded browser, never the network.
+// Headless browsers from the machine's own packages: Chromium over the
+// DevTools protocol, Firefox ESR over WebDriver BiDi; never a downloaded
+// browser, never the network.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import puppeteer from 'puppeteer-core';
 
-export function chromiumPath() {
-  if (process.env.KRAVIT_CHROMIUM) return process.env.KRAVIT_CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+function onPath(names, setting, what) {
+  if (process.env[setting]) return process.env[setting];
+  for (const name of names) {
     try {
       return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
     } catch { /* not this one */ }
   }
-  throw new Error('no Chromium on PATH (Debian package chromium)');
+  throw new Error(`no ${what} on PATH, nor in ${setting}`);
 }
 
+export const chromiumPath = () =>
+  onPath(['chromium', 'chromium-browser', 'google-chrome'], 'KRAVIT_CHROMIUM', 'Chromium (Debian package chromium)');
+export const firefoxPath = () =>
+  onPath(['firefox-esr', 'firefox'], 'KRAVIT_FIREFOX', 'Firefox (Debian package firefox-esr)');
+
+// The engines a test may be run in by launch().
+export const engines = ['chromium', 'firefox'];
+
 // A browser with a fresh profile of its own; close() removes the profile.
-export async function launch({ extraArgs = [] } = {}) {
+// `engine` is 'chromium' (the default) or 'firefox'; `extraArgs` are
+// Chromium's, `prefs` Firefox's.
+export async function launch({ engine = 'chromium', extraArgs = [], prefs = {} } = {}) {
+  if (engine === 'firefox') return launchFirefox(prefs);
+  if (engine !== 'chromium') throw new Error(`no engine ${engine}`);
   const profile = mkdtempSync(join(tmpdir(), 'kravit-chromium-'));
   const args = [
     '--disable-gpu', '--disable-quic', '--no-first-run',
@@ -33,9 +46,32 @@ export async function launch({ extraArgs = [] } = {}) {
     executablePath: chromiumPath(), headless: true, args,
     userDataDir: profile, protocolTimeout: 240000, defaultViewport: { width: 1024, height: 768 },
   });
+  return closing(browser, profile, 'chromium');
+}
+
+async function launchFirefox(prefs) {
+  const profile = mkdtempSync(join(tmpdir(), 'kravit-firefox-'));
+  const browser = await puppeteer.launch({
+    browser: 'firefox', executablePath: firefoxPath(), headless: true, userDataDir: profile,
+    protocolTimeout: 240000, defaultViewport: { width: 1024, height: 768 },
+    extraPrefsFirefox: {
+      // Nothing of the browser's own goes to the network.
+      'app.update.enabled': false, 'browser.safebrowsing.malware.enabled': false,
+      'browser.safebrowsing.phishing.enabled': false, 'network.captive-portal-service.enabled': false,
+      'network.connectivity-service.enabled': false, 'extensions.getAddons.cache.enabled': false,
+      // Timers of a page in the background must not be slowed.
+      'dom.min_background_timeout_value': 4, 'dom.timeout.enable_budget_timer_throttling': false,
+      ...prefs,
+    },
+  });
+  return closing(browser, profile, 'firefox');
+}
+
+function closing(browser, profile, engine) {
   return {
     browser,
     profile,
+    engine,
     async close() {
       await browser.close().catch(() => {});
       rmSync(profile, { recursive: true, force: true });
