@@ -87,11 +87,16 @@
     message.textContent = line;
   }
 
-  // What the page's other scripts share: page_keys.js takes the keys.
+  // What the page's other scripts share: page_keys.js takes the keys,
+  // page_files.js the player's own cities, page_app.js the installed app.
   const page = window.kravitPageParts = {
     params: params,
     toggleFullScreen: () => toggleFullScreen(),
     focusKeys: () => {},
+    // A line of the page's own to the player, in Russian.
+    say(text) {
+      message.textContent = text;
+    },
   };
 
   window.Module = {

@@ -1,0 +1,2 @@
+// The player's own cities out of the browser and back in.
+'use strict';
