@@ -1,11 +1,11 @@
 // The site in scripted mode against the native headless host: the same
 // script gives the same shots, pixel for pixel, the same sound log line
-// for line, the same exit status and the same reports.
+// for line, the same exit status and the same reports, in each engine.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
-import { launch, recordConsole } from './lib/browser.mjs';
+import { after, before, describe, test } from 'node:test';
+import { allEngines, launch } from './lib/browser.mjs';
 import { NativeRun } from './lib/native.mjs';
 import { compareImages, dataUrlBytes, decodePng, describeDifference } from './lib/png.mjs';
 import { serve } from './lib/serve.mjs';
@@ -28,45 +28,50 @@ const cases = [
   { script: 'win.txt', program: 'win', native: hasTone(25000) },
 ];
 
-let server, chromium;
-before(async () => {
-  server = await serve(siteDir);
-  chromium = await launch({ engine: process.env.KRAVIT_ENGINE });
-});
-after(async () => {
-  await chromium?.close();
-  await server?.close();
-});
+let server;
+before(async () => { server = await serve(siteDir); });
+after(async () => { await server?.close(); });
 
 // The browser's run of a script: what window.kravit holds once done.
-async function browserRun(text, { program, clock }) {
-  const page = await chromium.browser.newPage();
-  const lines = recordConsole(page);
+async function browserRun(browser, text, { program, clock }) {
+  const page = await browser.open(pageUrl(server.url, { script: text, program, clock }));
   try {
-    const url = pageUrl(server.url, { script: text, program, clock });
-    await page.goto(url, { waitUntil: 'load', timeout: 60000 });
     const status = await within(180000, page.evaluate(() => window.kravit.done), 'window.kravit.done')
-      .catch((e) => { throw new Error(`${e.message}\npage said:\n${lines.join('\n')}`); });
+      .catch(async (e) => { throw new Error(`${e.message}\npage said:\n${(await page.said()).join('\n')}`); });
     const result = await page.evaluate(() => ({
       shots: window.kravit.shots.map((s) => ({ name: s.name, png: s.png })),
       soundLog: window.kravit.soundLog(),
       errors: [...window.kravit.errors],
     }));
-    return { status, ...result, lines };
+    return { status, ...result, lines: await page.said() };
   } finally {
     await page.close();
   }
 }
 
-const linesOf = (text) => text.split('\n').filter((l) => l !== '');
-
-for (const c of cases) {
-  test(`${c.script}${c.program ? ` (program ${c.program})` : ''}`, async () => {
-    const text = readFileSync(join(import.meta.dirname, 'scripts', c.script), 'utf8');
+// Each script's native run, made once for all the engines.
+const nativeRuns = new Map();
+function nativeRun(c, text) {
+  if (!nativeRuns.has(c.script)) {
     const native = new NativeRun(nativeBin).run(text, { program: c.program, clock: c.clock });
     assert.equal(native.status, 0, `native run: ${native.stderr}`);
     c.native?.(native);
-    const web = await browserRun(text, c);
+    nativeRuns.set(c.script, native);
+  }
+  return nativeRuns.get(c.script);
+}
+
+const linesOf = (text) => text.split('\n').filter((l) => l !== '');
+
+for (const engine of allEngines) describe(engine, () => {
+  let browser;
+  before(async () => { browser = await launch({ engine }); });
+  after(async () => { await browser?.close(); });
+
+  for (const c of cases) test(`${engine}: ${c.script}${c.program ? ` (program ${c.program})` : ''}`, async () => {
+    const text = readFileSync(join(import.meta.dirname, 'scripts', c.script), 'utf8');
+    const native = nativeRun(c, text);
+    const web = await browserRun(browser, text, c);
 
     const problems = [];
     if (web.status !== native.status) problems.push(`exit status ${web.status}, native ${native.status}`);
@@ -84,7 +89,7 @@ for (const c of cases) {
         difference = { size: `unreadable (${e.message})` };
       }
       if (difference) {
-        const stem = `${c.script.replace(/\.txt$/, '')}/${want.name.replace(/\.png$/, '')}`;
+        const stem = `${engine}/${c.script.replace(/\.txt$/, '')}/${want.name.replace(/\.png$/, '')}`;
         const saved = keep(`${stem}.native.png`, want.bytes);
         if (gotBytes) keep(`${stem}.browser.png`, gotBytes);
         problems.push(`shot ${want.name}: ${describeDifference(difference)}; both PNGs in ${join(saved, '..')}`);
@@ -103,7 +108,7 @@ for (const c of cases) {
       if (!linesOf(native.stderr).includes(line)) problems.push(`kravit.errors has "${line}", which the native run did not report`);
 
     assert.ok(problems.length === 0,
-      `${c.script} differs from the native run:\n  ${problems.join('\n  ')}\nscript:\n${text}` +
+      `${c.script} in ${engine} differs from the native run:\n  ${problems.join('\n  ')}\nscript:\n${text}` +
       (web.lines.length ? `page said:\n${web.lines.join('\n')}` : ''));
   });
-}
+});

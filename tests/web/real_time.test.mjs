@@ -1,5 +1,6 @@
-// The live page played as a player would, in real time, with key events
-// and inserted text from the DevTools protocol: the title, the menu, the
+// The live page played as a player would, in real time, in Chromium and
+// then in Firefox, with key events and inserted text (keys.mjs says how
+// each engine gets them, checked first): the title, the menu, the
 // rules, a game of three turns given up with F10, cities added, after a
 // reload the same cities refused as listed already, and a store that the
 // browser refuses told to the player. Each screen that the native headless
@@ -8,9 +9,9 @@
 // glyphs.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { launch, recordConsole } from './lib/browser.mjs';
+import { engines, launch, recordConsole } from './lib/browser.mjs';
 import { computerCities, handedOn, playerCities } from './lib/cities.mjs';
-import { russianKey } from './lib/keys.mjs';
+import { keyPresser, russianKey, textInserter } from './lib/keys.mjs';
 import { NativeRun, shotNames } from './lib/native.mjs';
 import { decodePng } from './lib/png.mjs';
 import { CellReader, sameAs, screenOf, waitForScreen } from './lib/screen.mjs';
@@ -65,19 +66,57 @@ function playerCity(letter, used) {
   return city;
 }
 
-test('the live page, played in real time', { timeout: 900000 }, async (t) => {
+// What the native host shows, made once for both engines.
+let native, reader;
+const nativeSide = () => {
   for (const city of [cityA, cityB, cityC]) assert.ok(!playerCities(city[0]).includes(city), `${city} is shipped`);
-  const native = nativeScreens();
-  const reader = nativeGlyphs();
+  native ??= nativeScreens();
+  reader ??= nativeGlyphs();
+};
+
+// The keys the flow presses, with the character each gives on a US keyboard.
+const keysPressed = [['Space', ' '], ['Enter', 'Enter'], ['ArrowDown', 'ArrowDown'], ['ControlRight', 'Control'],
+  ['F10', 'F10'], ['Pause', 'Pause'], ['Backquote', '`'], ['Minus', '-'], ['BracketLeft', '['],
+  ['BracketRight', ']'], ['Semicolon', ';'], ['Quote', "'"], ['Comma', ','], ['Period', '.'], ['KeyX', 'x']];
+assert.ok([...russianKey.values()].every((code) => keysPressed.some(([c]) => c === code || /^Key/.test(code))),
+  'a key of the layout is not checked');
+
+for (const engine of engines) test(`${engine}: the flow's keys and inserted text reach a page as a player's`, async (t) => {
+  const browser = await launch({ engine });
+  t.after(() => browser.close());
+  const page = await browser.browser.newPage();
+  await page.setContent('<textarea id="keys"></textarea>');
+  await page.evaluate(() => {
+    const field = document.getElementById('keys');
+    window.got = [];
+    window.addEventListener('keydown', (e) => {
+      window.got.push(`${e.code} ${e.key}${e.shiftKey || e.altKey || e.ctrlKey && e.key !== 'Control' ? ' +modifier' : ''}`);
+      e.preventDefault();
+    }, true);
+    field.addEventListener('beforeinput', (e) => { window.got.push(`${e.inputType} ${e.data}`); e.preventDefault(); });
+    field.focus();
+  });
+  const key = keyPresser(page, engine), insert = await textInserter(page, engine);
+  for (const [code] of keysPressed) await key(code);
+  await insert(cityA);
+  await insert('д');
+  assert.deepEqual(await page.evaluate(() => window.got),
+    [...keysPressed.map(([code, k]) => `${code} ${k}`), `insertText ${cityA}`, 'insertText д']);
+});
+
+// One engine after the other: each has the machine to itself for its timing.
+for (const engine of engines) test(`${engine}: the live page, played in real time`, { timeout: 900000 }, async (t) => {
+  nativeSide();
   const server = await serve(siteDir);
-  const chromium = await launch();
-  t.after(async () => { await chromium.close(); await server.close(); });
-  const page = await chromium.browser.newPage();
+  t.after(() => server.close());
+  const browser = await launch({ engine });
+  t.after(() => browser.close());
+  const page = await browser.browser.newPage();
   const said = recordConsole(page);
-  const client = await page.createCDPSession();
-  const key = (name) => page.keyboard.press(name);
-  const insert = (text) => client.send('Input.insertText', { text });
-  const screen = (name, what, timeout) => waitForScreen(page, sameAs(native[name]), { what, want: native[name], timeout });
+  const key = keyPresser(page, engine);
+  const insert = await textInserter(page, engine);
+  const dir = `real-time/${engine}`;
+  const screen = (name, what, timeout) => waitForScreen(page, sameAs(native[name]), { what, want: native[name], timeout, dir });
   // The title hints at the key until the player has switched once.
   const layoutIs = (layout, title = `KRAVIT — ${layout}`) => page.waitForFunction(
     (l, t) => window.kravit.layout === l && document.title === t, { timeout: 10000 }, layout, title)
@@ -127,7 +166,7 @@ test('the live page, played in real time', { timeout: 900000 }, async (t) => {
     await waitForScreen(page, (image) => {
       const shown = reader.read(image, row, 45);
       return shown === city ? null : `the player's field shows "${shown}", not "${city}"`;
-    }, { what: `${city} typed` });
+    }, { what: `${city} typed`, dir });
     await key('Enter');
     used.push(city);
     letter = handedOn(city);
@@ -137,7 +176,7 @@ test('the live page, played in real time', { timeout: 900000 }, async (t) => {
       answer = reader.read(image, row + 1, 5);
       return answers.includes(answer) && !used.includes(answer) ? null
         : `row ${row + 1} shows "${answer}", not one of the unnamed cities for "${letter}"`;
-    }, { what: `the computer's answer to ${city}` });
+    }, { what: `the computer's answer to ${city}`, dir });
     assert.equal(reader.read((await screenOf(page)).image, row, 45), city, 'the player\'s city is gone');
     used.push(answer);
     letter = handedOn(answer);

@@ -1,11 +1,13 @@
-// Headless browsers from the machine's own packages: Chromium over the
-// DevTools protocol, Firefox ESR over WebDriver BiDi; never a downloaded
-// browser, never the network.
+// Browsers from the machine's own packages: Chromium over the DevTools
+// protocol and Firefox ESR over WebDriver BiDi, both headless, and
+// WebKitGTK over classic WebDriver on a display of its own; never a
+// downloaded browser, never the network.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import puppeteer from 'puppeteer-core';
+import { launchWebKit } from './webdriver.mjs';
 
 function onPath(names, setting, what) {
   if (process.env[setting]) return process.env[setting];
@@ -22,14 +24,19 @@ export const chromiumPath = () =>
 export const firefoxPath = () =>
   onPath(['firefox-esr', 'firefox'], 'KRAVIT_FIREFOX', 'Firefox (Debian package firefox-esr)');
 
-// The engines a test may be run in by launch().
+// The engines puppeteer drives: launch() gives their `browser`.
 export const engines = ['chromium', 'firefox'];
+// Every engine launch() knows; WebKit's has no puppeteer `browser`, only
+// the open() that all of them have.
+export const allEngines = [...engines, 'webkit'];
 
 // A browser with a fresh profile of its own; close() removes the profile.
-// `engine` is 'chromium' (the default) or 'firefox'; `extraArgs` are
-// Chromium's, `prefs` Firefox's.
-export async function launch({ engine = 'chromium', extraArgs = [], prefs = {} } = {}) {
-  if (engine === 'firefox') return launchFirefox(prefs);
+// `engine` is 'chromium' (the default), 'firefox' or 'webkit'; `extraArgs`
+// are Chromium's, `prefs` Firefox's; `env`, when given, the browser's
+// whole environment. open(url) gives a page in any engine.
+export async function launch({ engine = 'chromium', extraArgs = [], prefs = {}, env } = {}) {
+  if (engine === 'firefox') return launchFirefox(prefs, env);
+  if (engine === 'webkit') return openingWebKit(await launchWebKit(env ? { env } : {}));
   if (engine !== 'chromium') throw new Error(`no engine ${engine}`);
   const profile = mkdtempSync(join(tmpdir(), 'kravit-chromium-'));
   const args = [
@@ -45,15 +52,17 @@ export async function launch({ engine = 'chromium', extraArgs = [], prefs = {} }
   const browser = await puppeteer.launch({
     executablePath: chromiumPath(), headless: true, args,
     userDataDir: profile, protocolTimeout: 240000, defaultViewport: { width: 1024, height: 768 },
+    ...(env ? { env } : {}),
   });
   return closing(browser, profile, 'chromium');
 }
 
-async function launchFirefox(prefs) {
+async function launchFirefox(prefs, env) {
   const profile = mkdtempSync(join(tmpdir(), 'kravit-firefox-'));
   const browser = await puppeteer.launch({
     browser: 'firefox', executablePath: firefoxPath(), headless: true, userDataDir: profile,
     protocolTimeout: 240000, defaultViewport: { width: 1024, height: 768 },
+    ...(env ? { env } : {}),
     extraPrefsFirefox: {
       // Nothing of the browser's own goes to the network.
       'app.update.enabled': false, 'browser.safebrowsing.malware.enabled': false,
@@ -67,15 +76,51 @@ async function launchFirefox(prefs) {
   return closing(browser, profile, 'firefox');
 }
 
+// A page at `url` once loaded, the same in every engine: evaluate(fn,
+// ...args) as puppeteer's, said() its console lines, close().
 function closing(browser, profile, engine) {
   return {
     browser,
     profile,
     engine,
+    async open(url) {
+      const page = await browser.newPage();
+      const lines = recordConsole(page);
+      await page.goto(url, { waitUntil: 'load', timeout: 60000 }).catch(async (e) => {
+        await page.close().catch(() => {});
+        throw e;
+      });
+      return {
+        page,
+        evaluate: (fn, ...args) => page.evaluate(fn, ...args),
+        said: async () => lines,
+        close: () => page.close(),
+      };
+    },
     async close() {
       await browser.close().catch(() => {});
       rmSync(profile, { recursive: true, force: true });
     },
+  };
+}
+
+// WebKit's one window serves one page at a time; close() leaves it blank.
+function openingWebKit(webkit) {
+  return {
+    browser: null,
+    webkit,
+    profile: webkit.profile,
+    engine: 'webkit',
+    async open(url) {
+      await webkit.navigate(url);
+      await webkit.captureConsole();
+      return {
+        evaluate: (fn, ...args) => webkit.evaluate(fn, ...args),
+        said: () => webkit.said(),
+        close: () => webkit.navigate('about:blank'),
+      };
+    },
+    close: () => webkit.close(),
   };
 }
 

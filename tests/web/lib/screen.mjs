@@ -11,8 +11,9 @@ export async function screenOf(page) {
 
 // Polls the screen until `check(image)` gives null (it holds) or the time
 // is up; then fails with the last screen kept beside `want` (native PNG
-// bytes) when there is one, and check's last word.
-export async function waitForScreen(page, check, { what, timeout = 30000, want, every = 150 }) {
+// bytes) when there is one, under `dir` of the kept pictures, and check's
+// last word.
+export async function waitForScreen(page, check, { what, timeout = 30000, want, every = 150, dir = 'real-time' }) {
   const until = Date.now() + timeout;
   let last, why;
   for (;;) {
@@ -23,8 +24,8 @@ export async function waitForScreen(page, check, { what, timeout = 30000, want, 
     await new Promise((r) => setTimeout(r, every));
   }
   const stem = what.replace(/[^\p{L}\p{N}]+/gu, '-');
-  const saved = keep(`real-time/${stem}.browser.png`, last.bytes);
-  if (want) keep(`real-time/${stem}.native.png`, want);
+  const saved = keep(`${dir}/${stem}.browser.png`, last.bytes);
+  if (want) keep(`${dir}/${stem}.native.png`, want);
   throw new Error(`${what}: not on the screen within ${timeout / 1000} s: ${why}; the last screen is ${saved}`);
 }
 
