@@ -86,6 +86,8 @@ void close_files_when_leaving() noexcept { the_console().close_files_when_leavin
 
 void run_program(std::string_view name) { the_console().run_program(name); }
 
+void tell_game_in_progress(bool playing) { the_console().host().game_in_progress(playing); }
+
 void end_program() { throw ProgramEnded(); }
 
 }  // namespace console

@@ -65,6 +65,10 @@ void close_files_when_leaving() noexcept;
 // Runs another program of the system and waits until it has ended.
 void run_program(std::string_view name);
 
+// Tells the host that a game has begun or is over: nothing the program
+// shows or does changes.
+void tell_game_in_progress(bool playing);
+
 // Ellipses and arcs (angles in radians, counter-clockwise from the right),
 // fills, drawing strings and image blocks.
 void draw_circle(int x, int y, double radius, std::optional<int> colour = {},

@@ -9,6 +9,7 @@ using namespace console;
 using namespace console::literals;
 
 void computer_wins() {
+  tell_game_in_progress(false);
   // F10 may have come in the middle of a file test: nothing stays open
   // while the other program runs or after the game is abandoned.
   close_all_files();
@@ -24,6 +25,7 @@ void computer_wins() {
 }
 
 void player_wins() {
+  tell_game_in_progress(false);
   key_events_off(Key::F10);
   run_program("win.exe");
   set_screen_mode(9);

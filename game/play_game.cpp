@@ -34,6 +34,7 @@ void next_row() {
 }  // namespace
 
 void play_game() {
+  tell_game_in_progress(true);
   clear_screen();
   key_events_on(Key::F10);
   on_key_event(Key::F10, computer_wins);

@@ -110,6 +110,10 @@ class Host {
   // command processor would.
   virtual void launch(std::string_view name, std::span<const Companion> companions) = 0;
 
+  // The game tells whether a game is being played, one that a closed page
+  // would lose: a browser's host asks before it is left. The rest ignore it.
+  virtual void game_in_progress(bool /*playing*/) {}
+
   // Runs the program's flow, on whatever thread the host needs it on, and
   // returns its exit status once it has ended.
   virtual int run(const std::function<int()>& program) = 0;

@@ -25,6 +25,7 @@ void kravit_web_report(const char* line);
 void kravit_web_tone(double start_seconds, double length_seconds, double frequency);
 void kravit_web_cut(double at_seconds);
 void kravit_web_mute(int muted);
+void kravit_web_game_in_progress(int playing);
 }
 
 namespace console::host {
@@ -140,6 +141,8 @@ void WebHost::take_page_events() {
   keys_.insert(keys_.end(), translated_.begin(), translated_.end());
   translated_.clear();
 }
+
+void WebHost::game_in_progress(bool playing) { kravit_web_game_in_progress(playing ? 1 : 0); }
 
 void WebHost::show_layout_in_title() {
   title_.russian = translator_.russian();

@@ -40,6 +40,8 @@ class WebHost : public Host {
   void show_error(std::string_view line) override;
   void launch(std::string_view name, std::span<const Companion> companions) override;
   int run(const std::function<int()>& program) override { return program(); }
+  // The page asks before it is left while a game is being played.
+  void game_in_progress(bool playing) override;
 
  private:
   void take_page_events();

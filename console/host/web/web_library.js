@@ -13,6 +13,7 @@ mergeInto(LibraryManager.library, {
     picture: null,      // the ImageData most recently handed over
     pending: false,     // a picture the canvas has not drawn yet
     frameRequested: false,
+    gameInProgress: false,  // told by the game; the page asks before it is left
     init: function() {
       KravitWeb.startMs = performance.now();
       Module.kravitWeb = KravitWeb;
@@ -124,6 +125,12 @@ mergeInto(LibraryManager.library, {
 
   kravit_web_report: function(line) {
     if (Module.kravitPage) Module.kravitPage.report(UTF8ToString(line));
+  },
+
+  // A game being played: the page asks before it is reloaded or closed.
+  kravit_web_game_in_progress__deps: ['$KravitWeb'],
+  kravit_web_game_in_progress: function(playing) {
+    KravitWeb.gameInProgress = playing !== 0;
   },
 
   kravit_web_done: function(status) {
