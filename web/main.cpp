@@ -6,11 +6,14 @@
 #include <string>
 
 #include "cat_animation/cat.h"
+#include "console/errors.h"
 #include "console/file_system.h"
+#include "console/files.h"
 #include "console/host/headless/headless_host.h"
 #include "console/host/web/durable_files.h"
 #include "console/host/web/web_host.h"
 #include "console/program.h"
+#include "game/city_import.h"
 #include "game/game_program.h"
 #include "game/menu.h"
 #include "game/player_directory.h"
@@ -18,6 +21,12 @@
 
 extern "C" {
 int kravit_web_option(const char* name, char* to, int size);
+int kravit_web_next_event(int* kind, char* code, int code_size, char* text, int text_size,
+                          int* modifiers, int* repeat);
+void kravit_web_wait(int ms);
+int kravit_web_import_size();
+void kravit_web_import_take(char* to);
+void kravit_web_import_done(int fault, int line, int added, int listed);
 void kravit_web_shot(const char* name, const std::uint8_t* rgba, int width, int height);
 void kravit_web_done(int status);
 }
@@ -40,9 +49,50 @@ std::optional<std::string> option(const char* name) {
   return value;
 }
 
+// The player's files in IndexedDB, when the browser gave them.
+DurableFileSystem* durable_files = nullptr;
+// The cities may be imported once the player's directory is the current one.
+bool player_directory_entered = false;
+
 void play_game() {
-  game::enter_player_directory(kShippedFiles, kPlayerDirectory);
+  {
+    // The shipped files go to IndexedDB in one store, not one a call.
+    DeferredStores copying(durable_files);
+    game::enter_player_directory(kShippedFiles, kPlayerDirectory);
+  }
+  player_directory_entered = true;
   game::run_game();
+}
+
+// The page's oldest import request, answered: the cities of its text added
+// by the game's rules, on text files of their own, the game's channels
+// untouched.
+void serve_import() {
+  const int size = kravit_web_import_size();
+  if (size < 0) return;
+  if (!player_directory_entered) return kravit_web_import_done(-1, 0, 0, 0);
+  std::string text(static_cast<std::size_t>(size), '\0');
+  kravit_web_import_take(text.data());
+  try {
+    console::TextFiles files;
+    game::PlainListFiles lists(files);
+    const game::ImportResult r = game::import_cities(lists, text);
+    kravit_web_import_done(static_cast<int>(r.fault), r.line, r.added, r.listed);
+  } catch (const console::RuntimeError&) {
+    kravit_web_import_done(-2, 0, 0, 0);
+  }
+}
+
+// After the program's end the page may still import cities.
+[[noreturn]] void serve_page_requests() {
+  char code[32];
+  char text[64];
+  int kind = 0, modifiers = 0, repeat = 0;
+  for (;;) {
+    while (kravit_web_next_event(&kind, code, sizeof code, text, sizeof text, &modifiers, &repeat))
+      if (kind == 5) serve_import();
+    kravit_web_wait(-1);
+  }
 }
 
 const ModuleProgram kPrograms[] = {
@@ -96,25 +146,33 @@ int run_script(const ModuleProgram& program, const std::string& script) {
 // The player's directory in IndexedDB, every change stored as it is made.
 int run_live(const ModuleProgram& program) {
   static DurableFileSystem durable;
-  if (mount_player_directory(kPlayerDirectory)) console::use_file_system(&durable);
+  if (durable.mount(kPlayerDirectory)) {
+    console::use_file_system(&durable);
+    durable_files = &durable;
+  }
   WebHost host(program.description->name, kPrograms, sound_log(option("soundlog") == "1"));
+  host.on_page_request(serve_import);
   return console::run_on_host(host, program.flow, *program.description);
 }
 }  // namespace
 
 int main() {
   int status = console::kExitHostFailure;
+  bool live = false;
   try {
     const ModuleProgram* program = program_named(option("program").value_or("kravit"));
     if (!program) throw std::runtime_error("program must be kravit, start or win");
-    if (const auto script = option("script"))
+    if (const auto script = option("script")) {
       status = run_script(*program, *script);
-    else
+    } else {
+      live = true;
       status = run_live(*program);
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "KRAVIT: %s\n", e.what());
   }
   std::fflush(nullptr);
   kravit_web_done(status);
+  if (live) serve_page_requests();
   return status;
 }

@@ -250,7 +250,7 @@ for (const engine of engines) test(`${engine}: the live page, played in real tim
 
   await step('a city the browser would not store is not passed over in silence', async () => {
     await page.evaluate(() => {
-      Module.FS.syncfs = (populate, done) => setTimeout(() => done(new Error('QuotaExceededError')), 0);
+      IDBObjectStore.prototype.put = () => { throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };
     });
     await key('Space');
     await insert(cityC);

@@ -34,7 +34,7 @@ namespace {
 // The display's frame: how long drawing may go on unseen.
 constexpr std::chrono::nanoseconds kDisplayFrame{16'666'667};
 
-enum EventKind { kKeyDown = 1, kKeyUp = 2, kText = 3, kFocusLost = 4 };
+enum EventKind { kKeyDown = 1, kKeyUp = 2, kText = 3, kFocusLost = 4, kPageRequest = 5 };
 
 double seconds_of(Time t) { return static_cast<double>(t) / kUnitsPerSecond; }
 
@@ -135,6 +135,9 @@ void WebHost::take_page_events() {
         break;
       case kFocusLost:
         translator_.focus_lost();
+        break;
+      case kPageRequest:
+        if (page_request_) page_request_();
         break;
     }
   }

@@ -42,6 +42,9 @@ class WebHost : public Host {
   int run(const std::function<int()>& program) override { return program(); }
   // The page asks before it is left while a game is being played.
   void game_in_progress(bool playing) override;
+  // What serves the page's requests (an import of cities, say), run on the
+  // program's flow while it waits, where it may wait for the browser.
+  void on_page_request(std::function<void()> serve) { page_request_ = std::move(serve); }
 
  private:
   void take_page_events();
@@ -61,6 +64,7 @@ class WebHost : public Host {
   Rgba rgba_;
   PicturePacing pacing_;
   SoundLog sound_log_;
+  std::function<void()> page_request_;
 };
 
 }  // namespace console::host

@@ -1,0 +1,114 @@
+// Cities brought in from a player's text file, added by the game's own
+// rules over text files of their own: no console runs.
+#include "game/city_import.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/files.h"
+#include "file_fixture.h"
+#include "support/cp866_text.h"
+
+namespace kravit_test {
+namespace {
+
+std::string letters() {
+  std::string text;
+  for (const game::LetterBlock& block : game::letter_blocks) text += std::string(block.letter) + "\r\n";
+  return text;
+}
+
+const std::string kK = cp866("к") + "p.dat";
+const std::string kN = cp866("н") + "p.dat";
+
+class CityImport : public FilesTest {
+ protected:
+  CityImport() {
+    write_file("letter.dat", letters());
+    write_file(utf8(kK), cp866("кравитов\r\nкратово\r\n") + "\x1A");
+    write_file(utf8(kN), cp866("нарва\r\n"));
+  }
+  game::ImportResult run(std::string_view text) {
+    game::PlainListFiles lists(files_);
+    return game::import_cities(lists, text);
+  }
+};
+
+TEST_F(CityImport, AddsNewCitiesAndCountsTheListedOnes) {
+  // LF and CR LF ends, a byte order mark, blank lines; a city twice.
+  const auto r = run("\xEF\xBB\xBFкравитодин\nнарва\r\n\r\nновокравитск\nкравитодин\nкратово\n");
+  EXPECT_EQ(r.fault, game::ImportFault::none);
+  EXPECT_EQ(r.added, 2);
+  EXPECT_EQ(r.listed, 3);
+  // The first line goes over the 1Ah, as the game's own append puts it.
+  EXPECT_EQ(file_bytes(utf8(kK)), cp866("кравитов\r\nкратово\r\nкравитодин\r\n"));
+  EXPECT_EQ(file_bytes(utf8(kN)), cp866("нарва\r\nновокравитск\r\n"));
+}
+
+TEST_F(CityImport, TakesWhatTheGameFieldTakes) {
+  // Trailing blanks are kept by the field; 255 bytes fill it.
+  const std::string text = "кравит два \nк" + std::string(254, '-') + "\n";
+  const auto r = run(text);
+  EXPECT_EQ(r.fault, game::ImportFault::none);
+  EXPECT_EQ(r.added, 2);
+  EXPECT_EQ(file_bytes(utf8(kK)), cp866("кравитов\r\nкратово\r\nкравит два \r\nк") +
+                                      std::string(254, '-') + "\r\n");
+  EXPECT_EQ(run("").added, 0);
+}
+
+struct Malformed {
+  const char* name;
+  std::string text;
+  game::ImportFault fault;
+  int line;
+};
+void PrintTo(const Malformed& c, std::ostream* os) { *os << c.name; }
+
+using F = game::ImportFault;
+const Malformed kMalformed[] = {
+    {"TooLarge",
+     [] {
+       std::string s;
+       while (s.size() <= game::kLargestCityImport) s += "кравитодин\n";
+       return s;
+     }(),
+     F::too_large, 0},
+    {"NotUtf8", "кравитодин\n\xCA\xF0\xE0\xE2\xE8\xF2\n", F::not_utf8, 2},
+    {"CutUtf8", "кравитодин\nк\xD1", F::not_utf8, 2},
+    {"Tab", "кравитодин\nкра\tвит\n", F::control_character, 2},
+    {"Binary", std::string("кравитодин\n\x01\x02\x00\x03", 25), F::control_character, 2},
+    {"EndOfFileByte", "кравит\x1A\n", F::control_character, 1},
+    {"NotInTheCodePage", "кравитодин\nкёльнüber\n", F::not_cp866, 2},
+    {"LongerThanTheField", "кравитодин\nк" + std::string(255, '-') + "\n", F::too_long, 2},
+    {"LeadingBlank", "кравитодин\n кравит\n", F::not_one_city, 2},
+    {"Comma", "кравитодин\nкравит, юг\n", F::not_one_city, 2},
+    {"Quote", "\"кравит\"\n", F::not_one_city, 1},
+    {"NoInitialLetter", "кравитодин\nёлкино\n", F::no_initial_letter, 2},
+    {"CapitalLetter", "Кравитодин\n", F::no_initial_letter, 1},
+    {"Latin", "kravit\n", F::no_initial_letter, 1},
+};
+
+class MalformedImport : public CityImport, public ::testing::WithParamInterface<Malformed> {};
+
+TEST_P(MalformedImport, IsRefusedWithNothingAdded) {
+  const Malformed& c = GetParam();
+  const std::string k = file_bytes(utf8(kK)), n = file_bytes(utf8(kN));
+  const auto r = run(c.text);
+  EXPECT_EQ(r.fault, c.fault);
+  EXPECT_EQ(r.line, c.line);
+  EXPECT_EQ(r.added, 0);
+  EXPECT_EQ(file_bytes(utf8(kK)), k);
+  EXPECT_EQ(file_bytes(utf8(kN)), n);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MalformedImport, ::testing::ValuesIn(kMalformed),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CityImport, AMissingLetterFileIsTheGameError) {
+  std::filesystem::remove(utf8(kN));
+  EXPECT_EQ(error_of([&] { run("новокравитск\n"); }), console::kFileNotFound);
+}
+
+}  // namespace
+}  // namespace kravit_test
