@@ -1,7 +1,9 @@
 // The web site's figures, measured in headless Chromium on this machine:
-// start to first picture, the renderer's CPU while the menu waits and
-// while the title flies, how well the flight's pictures keep the pace its
-// tones set, and the size of the site.
+// start to first picture on a first visit and on a reload served by the
+// site's service worker, over loopback and over a Fast 3G line, the
+// renderer's CPU while the menu waits and while the title flies, how well
+// the flight's pictures keep the pace its tones set, and the size of the
+// site.
 //
 //   node bench/web_figures.mjs SITE_URL SITE_DIR [runs]
 //
@@ -128,11 +130,48 @@ async function oneRun(run) {
     const now = (await processes(browser)).map((p) => p.pid);
     const [idleCpu, idleCpuAll] = await cpuPerCent([renderers, now], IDLE_SECONDS);
 
+    // The reload is the service worker's, as a player's second visit is.
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 60000 });
     await page.reload({ waitUntil: 'load' });
     await page.waitForFunction(() => window.kravit.firstPictureAt !== undefined, { timeout: 60000 });
     const warmFirstPicture = await page.evaluate(() => window.kravit.firstPictureAt);
+    if (!(await page.evaluate(() => navigator.serviceWorker.controller !== null)))
+      throw new Error(`run ${run}: the reload was not the service worker's`);
     if (errors.length) throw new Error(`run ${run}: page errors: ${errors.join('; ')}`);
     return { firstPicture, warmFirstPicture, flightCpu, flightCpuAll, idleCpu, idleCpuAll, ...pacing };
+  } finally {
+    await chromium.close();
+  }
+}
+
+// DevTools' and puppeteer's "Fast 3G": 562.5 ms of latency, 90 % of
+// 1.6 Mbit/s down and of 750 kbit/s up.
+const FAST_3G = { offline: false, latency: 562.5, downloadThroughput: (1.6e6 / 8) * 0.9,
+  uploadThroughput: (750e3 / 8) * 0.9 };
+
+// A first visit and a reload over a Fast 3G line: when the page first
+// shows something (its loading line), and its first picture.
+async function fast3gRun() {
+  const chromium = await launch();
+  try {
+    const { browser } = chromium;
+    const [page] = await browser.pages();
+    const client = await page.createCDPSession();
+    await client.send('Network.enable');
+    await client.send('Network.emulateNetworkConditions', FAST_3G);
+    const visit = async (go) => {
+      await go();
+      await page.waitForFunction(() => window.kravit.firstPictureAt !== undefined, { timeout: 120000 });
+      return page.evaluate(() => ({
+        paint: performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? NaN,
+        picture: window.kravit.firstPictureAt,
+      }));
+    };
+    const first = await visit(() => page.goto(`${siteUrl}index.html`, { waitUntil: 'load', timeout: 120000 }));
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 120000 });
+    const again = await visit(() => page.reload({ waitUntil: 'load', timeout: 120000 }));
+    return { slowPaint: first.paint, slowFirstPicture: first.picture, slowWarmPaint: again.paint,
+      slowWarmFirstPicture: again.picture };
   } finally {
     await chromium.close();
   }
@@ -169,7 +208,7 @@ function siteSize(dir) {
 const samples = [];
 for (let i = 1; i <= runs; ++i) {
   console.error(`web_figures: run ${i} of ${runs}`);
-  samples.push({ ...(await oneRun(i)), emptyCpu: await emptyPageRun() });
+  samples.push({ ...(await oneRun(i)), ...(await fast3gRun()), emptyCpu: await emptyPageRun() });
 }
 
 const version = execFileSync(chromiumPath(), ['--version'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }).trim();
@@ -180,8 +219,12 @@ const row = (label, key, unit, digits, expected = '') => {
   const f = (x) => `${x.toFixed(digits)}${unit}`;
   rows.push([`${label} (${v.length})`, f(median(v)), `${f(Math.min(...v))} to ${f(Math.max(...v))}`, expected]);
 };
-row('start to first picture, fresh profile', 'firstPicture', ' ms', 0);
-row('start to first picture, reload', 'warmFirstPicture', ' ms', 0);
+row('start to first picture, first visit', 'firstPicture', ' ms', 0);
+row('start to first picture, reload (service worker)', 'warmFirstPicture', ' ms', 0);
+row('Fast 3G, first visit: the loading line shown', 'slowPaint', ' ms', 0);
+row('Fast 3G, first visit: first picture', 'slowFirstPicture', ' ms', 0);
+row('Fast 3G, reload (service worker): first paint', 'slowWarmPaint', ' ms', 0);
+row('Fast 3G, reload (service worker): first picture', 'slowWarmFirstPicture', ' ms', 0);
 row('renderer processes CPU, menu waiting for a key', 'idleCpu', ' %', 2, '< 1 % of a core');
 row('all browser processes CPU, menu waiting', 'idleCpuAll', ' %', 2);
 row('renderer processes CPU, an empty page beside it', 'emptyCpu', ' %', 2);
@@ -192,7 +235,8 @@ row('flight on screen: pictures per step', 'pictures', '', 3, '1');
 row('flight on screen: step picture lateness, median', 'lateMedian', ' ms', 1);
 row('flight on screen: the latest step picture', 'lateWorst', ' ms', 1);
 const size = siteSize(siteDir);
-rows.push([`site: ${size.files} files`, `${(size.bytes / 1024).toFixed(0)} KiB`, `gzip -9: ${(size.gzipped / 1024).toFixed(0)} KiB`, '']);
+rows.push([`site: ${size.files} files`, `${(size.bytes / 1024).toFixed(0)} KiB`, `gzip -9: ${(size.gzipped / 1024).toFixed(0)} KiB`,
+  '< 1536 KiB']);
 const widths = rows[0].map((_, c) => Math.max(...rows.map((r) => r[c].length)));
 const line = (r) => `| ${r.map((x, c) => x.padEnd(widths[c])).join(' | ')} |`;
 console.log(line(rows[0]));

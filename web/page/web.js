@@ -12,8 +12,9 @@
   const sourceContext = source.getContext('2d');
   let picture = null;
   let placed = '';
-  let finished;
+  let finished, pictured;
   const done = new Promise(resolve => { finished = resolve; });
+  const shown = new Promise(resolve => { pictured = resolve; });
 
   const kravit = window.kravit = {
     shots: [],
@@ -50,7 +51,10 @@
   function draw(image) {
     if (image) {
       picture = image;
-      if (kravit.firstPictureAt === undefined) kravit.firstPictureAt = performance.now();
+      if (kravit.firstPictureAt === undefined) {
+        kravit.firstPictureAt = performance.now();
+        pictured();
+      }
       if (logFrames) kravit.frameLog.push(performance.now() / 1000);
     }
     if (!picture) return;
@@ -81,10 +85,11 @@
   const logFrames = params.get('framelog') === '1';
   new ResizeObserver(() => draw(null)).observe(screen);
 
+  // The programs' standard error is the console's, as a terminal's would be:
+  // the player is told things by the page's own lines.
   function report(line) {
     kravit.errors.push(line);
     console.error(line);
-    message.textContent = line;
   }
 
   // What the page's other scripts share: page_keys.js takes the keys,
@@ -93,7 +98,9 @@
     params: params,
     toggleFullScreen: () => toggleFullScreen(),
     focusKeys: () => {},
-    // A line of the page's own to the player, in Russian.
+    // Settled once the module has drawn its first picture.
+    shown: shown,
+    // A line of the page's own to the player, in Russian, under the picture.
     say(text) {
       message.textContent = text;
     },
@@ -120,11 +127,11 @@
       report: report,
       notStored(why) {
         console.warn(`KRAVIT: the player's files could not be stored: ${why}`);
-        message.textContent = 'Браузер не сохранил города: после перезагрузки их не будет.';
+        page.say('Браузер не сохранил города: после перезагрузки их не будет.');
       },
       done(status) {
         kravit.status = status;
-        if (!params.has('script')) message.textContent = 'Игра окончена. Обновите страницу, чтобы сыграть снова.';
+        if (!params.has('script')) page.say('Игра окончена. Обновите страницу, чтобы сыграть снова.');
         finished(status);
       },
     },
@@ -138,6 +145,16 @@
   const focusKeys = () => page.focusKeys();
   document.getElementById('full-screen').addEventListener('click', () => {
     toggleFullScreen();
+    focusKeys();
+  });
+  // In full screen the tools are hidden, and a phone has no Esc key.
+  const leave = document.getElementById('leave-full-screen');
+  const touch = matchMedia('(pointer: coarse)').matches || 'ontouchstart' in window;
+  document.addEventListener('fullscreenchange', () => {
+    leave.hidden = !(touch && document.fullscreenElement);
+  });
+  leave.addEventListener('click', () => {
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     focusKeys();
   });
   document.getElementById('save-picture').addEventListener('click', () => {

@@ -1,0 +1,25 @@
+# Writes a site's service worker from its template: the list of the site's
+# files and a version made of their contents, so that any change of any
+# file is a new version.
+#   cmake -DSITE=site -DTEMPLATE=sw.js.in -P service_worker.cmake
+get_filename_component(SITE "${SITE}" ABSOLUTE)
+file(GLOB files RELATIVE "${SITE}" "${SITE}/*")
+list(REMOVE_ITEM files sw.js)
+list(SORT files)
+set(listed "")
+set(summary "")
+foreach(file ${files})
+  if(IS_DIRECTORY "${SITE}/${file}" OR file MATCHES "^\\.")
+    continue()
+  endif()
+  file(SHA256 "${SITE}/${file}" hash)
+  string(APPEND summary "${file} ${hash}\n")
+  if(listed)
+    string(APPEND listed ", ")
+  endif()
+  string(APPEND listed "'${file}'")
+endforeach()
+string(SHA256 version "${summary}")
+string(SUBSTRING "${version}" 0 16 version)
+set(files "${listed}")
+configure_file("${TEMPLATE}" "${SITE}/sw.js" @ONLY)
