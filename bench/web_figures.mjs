@@ -123,8 +123,9 @@ async function oneRun(run) {
     const pacing = flightPacing(await page.evaluate(() => window.kravit.frameLog.slice()),
       await page.evaluate(() => window.kravit.soundLog()));
     await page.keyboard.press('Space'); // the tune plays: the key ends the title at once
-    // The key has started the audio: it falls asleep after a second of
-    // silence, and the browser closes its output stream a while later.
+    // The key has started the audio: it falls asleep two seconds after the
+    // program's sound queue has emptied, and the browser closes its output
+    // stream a while later.
     await sleep(IDLE_AFTER_KEY);
     // Everything again: the key has started the sound, in processes of its own.
     const now = (await processes(browser)).map((p) => p.pid);

@@ -7,7 +7,8 @@
 #
 # Defaults: build-web/site and build-test/bin of the repository. Needs
 # Debian's chromium, firefox-esr, webkit2gtk-driver (WebKit runs on an Xvfb
-# display of its own, package xvfb) and Node; installs the test's node
+# display of its own, package xvfb), pulseaudio and pulseaudio-utils (the
+# sound heard) and Node; installs the test's node
 # modules (npm ci) unless they are there. Each test file serves the site
 # itself on a free loopback port; the files run one after another, so that
 # the real-time one has the machine to itself.
@@ -36,6 +37,9 @@ need KRAVIT_CHROMIUM chromium chromium chromium-browser google-chrome
 need KRAVIT_FIREFOX firefox-esr firefox-esr firefox
 need KRAVIT_WEBKIT_DRIVER webkit2gtk-driver WebKitWebDriver
 need KRAVIT_XVFB xvfb Xvfb
+# The tune is heard through a PulseAudio null sink of the test's own.
+command -v pulseaudio >/dev/null || fail "pulseaudio is missing (Debian package pulseaudio)"
+command -v parec >/dev/null || fail "parec is missing (Debian package pulseaudio-utils)"
 
 cd "$here"
 # npm ci deletes node_modules first: only when what is there is not what

@@ -23,6 +23,7 @@ void kravit_web_show(const std::uint8_t* rgba, int width, int height);
 void kravit_web_title(const char* title, int russian);
 void kravit_web_report(const char* line);
 void kravit_web_tone(double start_seconds, double length_seconds, double frequency);
+void kravit_web_queued(double end_seconds);
 void kravit_web_cut(double at_seconds);
 void kravit_web_mute(int muted);
 void kravit_web_game_in_progress(int playing);
@@ -171,8 +172,12 @@ void WebHost::act(KeyTranslator::Action action) {
 
 void WebHost::speaker_play(const SoundEntry& entry) {
   sound_log_.play(entry);
-  // Tones above hearing are silences of their length, as in the window.
-  if (!SquareWave::audible(entry.frequency, 48000)) return;
+  // Tones above hearing are silences of their length, as in the window;
+  // the page hears of them, to have its sound running for what follows.
+  if (!SquareWave::audible(entry.frequency, 48000)) {
+    kravit_web_queued(seconds_of(entry.start + entry.length));
+    return;
+  }
   kravit_web_tone(seconds_of(entry.start), seconds_of(entry.length), entry.frequency);
 }
 

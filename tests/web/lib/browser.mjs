@@ -33,8 +33,9 @@ export const allEngines = [...engines, 'webkit'];
 // A browser with a fresh profile of its own; close() removes the profile.
 // `engine` is 'chromium' (the default), 'firefox' or 'webkit'; `extraArgs`
 // are Chromium's, `prefs` Firefox's; `env`, when given, the browser's
-// whole environment. open(url) gives a page in any engine.
-export async function launch({ engine = 'chromium', extraArgs = [], prefs = {}, env } = {}) {
+// whole environment; `sound` lets headless Chromium play to the sound
+// server (puppeteer mutes it). open(url) gives a page in any engine.
+export async function launch({ engine = 'chromium', extraArgs = [], prefs = {}, env, sound = false } = {}) {
   if (engine === 'firefox') return launchFirefox(prefs, env);
   if (engine === 'webkit') return openingWebKit(await launchWebKit(env ? { env } : {}));
   if (engine !== 'chromium') throw new Error(`no engine ${engine}`);
@@ -53,6 +54,7 @@ export async function launch({ engine = 'chromium', extraArgs = [], prefs = {}, 
     executablePath: chromiumPath(), headless: true, args,
     userDataDir: profile, protocolTimeout: 240000, defaultViewport: { width: 1024, height: 768 },
     ...(env ? { env } : {}),
+    ...(sound ? { ignoreDefaultArgs: ['--mute-audio'] } : {}),
   });
   return closing(browser, profile, 'chromium');
 }

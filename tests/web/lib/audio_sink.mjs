@@ -1,0 +1,143 @@
+// A private PulseAudio daemon with one null sink, for a browser to play
+// into and a test to record what it played: the sound a player would have
+// heard, without a sound card. Debian packages pulseaudio, pulseaudio-utils.
+import { spawn } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { launch, recordConsole } from './browser.mjs';
+import { detectTones, soundEntries } from './tones.mjs';
+
+export const RATE = 48000;
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Starts the daemon; resolves once its socket takes clients.
+export async function startSink() {
+  const dir = mkdtempSync(join(tmpdir(), 'kravit-pulse-'));
+  const socket = join(dir, 'native');
+  // Its own home and runtime directories: nothing of the machine's own sound.
+  const own = { HOME: dir, XDG_RUNTIME_DIR: dir, PULSE_RUNTIME_PATH: join(dir, 'run'), XDG_CONFIG_HOME: dir };
+  const daemonEnv = { ...process.env, ...own };
+  delete daemonEnv.PULSE_SERVER;
+  const daemon = spawn('pulseaudio', [
+    '--daemonize=no', '--exit-idle-time=-1', '-n', '--use-pid-file=no', '--disable-shm=yes',
+    `--load=module-null-sink sink_name=kravit rate=${RATE} channels=1`,
+    `--load=module-native-protocol-unix socket=${socket} auth-anonymous=1`,
+  ], { env: daemonEnv, stdio: ['ignore', 'ignore', 'pipe'] });
+  let said = '';
+  daemon.stderr.on('data', (d) => { said += d; });
+  const exited = new Promise((r) => daemon.once('exit', r));
+  daemon.once('error', (e) => { said += `${e.message}\n`; });
+  const server = `unix:${socket}`;
+  const clientEnv = { ...own, PULSE_SERVER: server };
+  for (let i = 0; !existsSync(socket); ++i) {
+    if (daemon.exitCode !== null || i > 100) {
+      daemon.kill();
+      rmSync(dir, { recursive: true, force: true });
+      throw new Error(`no PulseAudio daemon (Debian packages pulseaudio, pulseaudio-utils): ${said}`);
+    }
+    await sleep(50);
+  }
+  return {
+    server,
+    // The environment for a browser playing into the sink.
+    env: (base = process.env) => ({ ...base, ...clientEnv }),
+    // Records the sink's monitor from now; stop() gives its samples.
+    record() {
+      const parec = spawn('parec', ['-d', 'kravit.monitor', '--raw', '--format=s16le',
+        `--rate=${RATE}`, '--channels=1', '--latency-msec=20'],
+      { env: { ...process.env, ...clientEnv }, stdio: ['ignore', 'pipe', 'pipe'] });
+      const chunks = [];
+      let errors = '';
+      parec.stdout.on('data', (d) => chunks.push(d));
+      parec.stderr.on('data', (d) => { errors += d; });
+      const done = new Promise((r) => parec.once('close', r));
+      return {
+        async stop() {
+          parec.kill('SIGTERM');
+          await done;
+          const bytes = Buffer.concat(chunks);
+          if (!bytes.length) throw new Error(`parec recorded nothing: ${errors}`);
+          const copy = new Uint8Array(bytes.length & ~1);
+          copy.set(bytes.subarray(0, copy.length));
+          return new Int16Array(copy.buffer);
+        },
+      };
+    },
+    async close() {
+      daemon.kill('SIGTERM');
+      await Promise.race([exited, sleep(3000)]);
+      if (daemon.exitCode === null && daemon.signalCode === null) daemon.kill('SIGKILL');
+      rmSync(dir, { recursive: true, force: true });
+    },
+  };
+}
+
+// A browser of `engine` that plays into `sink`, headless Chromium unmuted.
+export function launchHearing(engine, sink) {
+  return launch({ engine, env: sink.env(), sound: true });
+}
+
+// The title tune as a player hears it: the site's first page, a tap on its
+// screen (a touch starts the sound and hands the game no key, so the title
+// plays to its end), the sink recorded until the tune's last note has
+// ended. The tap comes `tap.seconds` after the first picture, or once the
+// sound log holds `tap.flightTones` of the flight's tones; `preload` runs
+// in the page before its scripts. Gives the sound log's notes, the tones
+// heard, and what the page counted of its tones.
+export async function hearTitleTune(engine, siteUrl, { tap = { seconds: 1 }, preload } = {}) {
+  const sink = await startSink();
+  let browser;
+  try {
+    browser = await launchHearing(engine, sink);
+    const [page] = await browser.browser.pages();
+    const said = recordConsole(page);
+    const progress = { step: 'the first picture' };
+    try {
+      return await playTitle(page, sink, siteUrl, tap, preload, progress);
+    } catch (e) {
+      const at = await page.evaluate(() => [window.kravit.soundLog().split('\n').length - 1, ...window.kravit.errors])
+        .catch(() => []);
+      e.message = `${engine}, waiting for ${progress.step} (sound log: ${at[0]} lines): ${e.message}; ` +
+        `page: ${[...said, ...at.slice(1)].join(' | ')}`;
+      throw e;
+    }
+  } finally {
+    await browser?.close();
+    await sink.close();
+  }
+}
+
+async function playTitle(page, sink, siteUrl, tap, preload, progress) {
+  if (preload) await page.evaluateOnNewDocument(preload);
+  const recording = sink.record();
+  await page.goto(`${siteUrl}index.html?soundlog=1`, { waitUntil: 'load' });
+  await page.waitForFunction(() => window.kravit.firstPictureAt !== undefined, { timeout: 60000 });
+  progress.step = 'the tap';
+  if (tap.flightTones) {
+    await page.waitForFunction((n) => window.kravit.soundLog().split('\n').length > n,
+      { timeout: 90000, polling: 20 }, tap.flightTones);
+  } else {
+    const shown = await page.evaluate(() => performance.now() - window.kravit.firstPictureAt);
+    await sleep(Math.max(0, tap.seconds * 1000 - shown));
+  }
+  await page.click('#screen');
+  progress.step = 'the tune';
+  // The tune's last note is logged as it starts; then its length, and some.
+  const notes = async () => tuneNotes(await page.evaluate(() => window.kravit.soundLog()));
+  await page.waitForFunction(() => / 440\.0+$/m.test(window.kravit.soundLog()),
+    { timeout: 120000, polling: 200 });
+  const last = (await notes()).at(-1);
+  await page.waitForFunction((end) => (performance.now() - Module.kravitWeb.startMs) / 1000 > end,
+    { timeout: 30000, polling: 100 }, last.start + last.length + 0.5);
+  // A late tune ends later: seconds more.
+  await sleep(3000);
+  const samples = await recording.stop();
+  const counted = await page.evaluate(() => Module.kravitWeb.sound ? { ...Module.kravitWeb.sound } : null);
+  return { notes: await notes(), heard: detectTones(samples, RATE), counted };
+}
+
+// The title's tune in its sound log: the notes after the flight's silences.
+export function tuneNotes(log) {
+  return soundEntries(log).filter((e) => e.frequency > 0 && e.frequency < 20000);
+}
