@@ -20,6 +20,7 @@ import { NativeRun } from './lib/native.mjs';
 import { decodePng } from './lib/png.mjs';
 import { CellReader, sameAs, screenOf, waitForScreen } from './lib/screen.mjs';
 import { serve } from './lib/serve.mjs';
+import { chainedSteps } from './lib/steps.mjs';
 import { nativeBin, pageUrl, siteDir } from './lib/setup.mjs';
 
 const YELLOW = 0xffff55; // the game's text
@@ -286,16 +287,7 @@ for (const engine of engines) test(`${engine}: a phone's text, the browser's key
     for (let i = 0; i < 100 && dialogs.length === before; ++i) await new Promise((r) => setTimeout(r, 100));
     return dialogs.slice(before);
   };
-  let failed = false;
-  const step = (name, body) => t.test(name, failed ? { skip: 'an earlier step failed' } : {}, async () => {
-    try {
-      await body();
-    } catch (e) {
-      failed = true;
-      e.message += said.length ? `\npage said:\n${said.join('\n')}` : '';
-      throw e;
-    }
-  });
+  const step = chainedSteps(t, said);
 
   await step('the game reached', async () => {
     await page.goto(url, { waitUntil: 'load' });

@@ -16,6 +16,7 @@ import { NativeRun, shotNames } from './lib/native.mjs';
 import { decodePng } from './lib/png.mjs';
 import { CellReader, sameAs, screenOf, waitForScreen } from './lib/screen.mjs';
 import { serve } from './lib/serve.mjs';
+import { chainedSteps } from './lib/steps.mjs';
 import { nativeBin, pageUrl, siteDir } from './lib/setup.mjs';
 
 const YELLOW = 0xffff55; // the game's text
@@ -123,16 +124,7 @@ for (const engine of engines) test(`${engine}: the live page, played in real tim
     .catch(() => page.evaluate(() => [window.kravit.layout, document.title]).then((got) =>
       assert.fail(`layout ${JSON.stringify(got)}, not ${layout} and "${title}"`)));
   // The steps are one flow: after a failed one the rest are skipped.
-  let failed = false;
-  const step = (name, body) => t.test(name, failed ? { skip: 'an earlier step failed' } : {}, async () => {
-    try {
-      await body();
-    } catch (e) {
-      failed = true;
-      e.message += said.length ? `\npage said:\n${said.join('\n')}` : '';
-      throw e;
-    }
-  });
+  const step = chainedSteps(t, said);
 
   await step('the title, then a key, the menu and the rules', async () => {
     await page.goto(pageUrl(server.url), { waitUntil: 'load' });
