@@ -240,5 +240,4 @@ mergeInto(LibraryManager.library, {
     });
     KravitAudio.sleepLater();
   },
-
 });
