@@ -10,6 +10,7 @@
 #include "../program.h"
 #include "command_line.h"
 #include "select_host.h"
+#include "standard_descriptors.h"
 
 namespace console {
 
@@ -35,6 +36,7 @@ int print(const std::string& text) {
 
 int program_main(const ProgramDescription& program, int argc, char** argv,
                  const std::function<void()>& flow) {
+  host::open_standard_descriptors();
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + std::max(argc, 0));
   const host::CommandLine line = host::parse_command_line(arguments, program.player_options);
   const std::string_view name = started_as(argc, argv, program.name);

@@ -42,9 +42,10 @@ class Program {
     std::vector<std::string> set;        // NAME=VALUE over the test's own
     std::vector<std::string> unset;      // names taken away
     std::string standard_output = "";    // a file of its own unless named
+    std::vector<int> closed = {};        // standard descriptors it starts without
   };
   static Options in(const fs::path& directory, std::vector<std::string> arguments) {
-    return {directory, std::move(arguments), {}, {}, ""};
+    return {directory, std::move(arguments), {}, {}, "", {}};
   }
 
   Program(const fs::path& program, const Options& o) : out_(o.directory / "stdout"), err_(o.directory / "stderr") {
@@ -72,6 +73,7 @@ class Program {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    for (const int fd : o.closed) posix_spawn_file_actions_addclose(&actions, fd);
     const fs::path previous = fs::current_path();
     fs::current_path(o.directory);
     if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
@@ -85,6 +87,25 @@ class Program {
   int wait() { return end(false); }
   // Ended as the window's close button would (SDL takes the signal so).
   int close() { return end(true); }
+  // The same, but killed and nothing when it has not ended `within` then.
+  std::optional<int> close_within(std::chrono::milliseconds within) {
+    if (pid_ <= 0) return status_;
+    ::kill(pid_, SIGTERM);
+    const auto give_up = std::chrono::steady_clock::now() + within;
+    int status = 0;
+    while (::waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > give_up) {
+        ::kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return std::nullopt;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    pid_ = -1;
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return status_;
+  }
   std::string standard_output() const { return kravit_test::file_bytes(out_); }
   std::string standard_error() const { return kravit_test::file_bytes(err_); }
 
@@ -147,6 +168,26 @@ TEST(ProgramCommandLine, HelpThatCannotBeWrittenIsAFailure) {
   EXPECT_NE(program.standard_error(), "");
 }
 
+// Started without standard error (`2>&-`), each program writes what it
+// has to say there into /dev/null, not into the first file it opens (the
+// sound log here) though that file would have taken descriptor 2.
+TEST(ProgramDescriptors, AClosedStandardErrorTakesNoFileOfTheProgram) {
+  for (const char* program : {KRAVIT_BINARY, START_BINARY, WIN_BINARY}) {
+    SCOPED_TRACE(program);
+    kravit_test::TemporaryDirectory dir(fs::temp_directory_path() / "kravit-fds-XXXXXX");
+    kravit_test::write_file(dir.path() / "script", "shot missing/shot.png\n");
+    Program::Options options = Program::in(dir.path(), {});
+    options.set = {"KRAVIT_HOST=headless", "KRAVIT_SCRIPT=" + (dir.path() / "script").string(),
+                   "KRAVIT_SOUND_LOG=" + (dir.path() / "sound.log").string()};
+    options.closed = {2};
+    Program run(program, options);
+    EXPECT_EQ(run.wait(), 2);  // the shot cannot be written
+    const std::string log = kravit_test::file_bytes(dir.path() / "sound.log");
+    EXPECT_NE(log, "");
+    EXPECT_EQ(log.find("cannot"), std::string::npos) << log;
+  }
+}
+
 bool have_display() { return std::getenv("DISPLAY") && *std::getenv("DISPLAY"); }
 bool have(const char* tool) {
   return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
@@ -172,7 +213,8 @@ Program::Options at_home(const kravit_test::TemporaryDirectory& dir, std::vector
   return {.directory = dir.path(),
           .arguments = {},
           .set = more,
-          .unset = {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "SDL_AUDIODRIVER", "SDL_VIDEODRIVER"}};
+          .unset = {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "SDL_AUDIODRIVER", "SDL_VIDEODRIVER",
+                    "PULSE_LOG", "PULSE_LOG_SYSLOG", "PULSE_LOG_JOURNAL"}};
 }
 
 // The whole game, title first, in both ways of drawing the picture: not a
@@ -372,6 +414,117 @@ TEST(WindowHostPlayer, PixelPerfectShowsEveryPixelOnce) {
     }
     EXPECT_EQ(wrong, 0);
   }
+}
+
+// What descriptor `fd` of a running process is: the file it names and the
+// access mode it was opened with.
+struct OpenDescriptor {
+  std::string target;
+  int access = -1;
+};
+OpenDescriptor descriptor_of(pid_t pid, int fd) {
+  const fs::path proc = "/proc/" + std::to_string(pid);
+  OpenDescriptor d;
+  std::error_code error;
+  d.target = fs::read_symlink(proc / "fd" / std::to_string(fd), error).string();
+  const std::string info = kravit_test::file_bytes(proc / "fdinfo" / std::to_string(fd));
+  if (const std::size_t at = info.find("flags:"); at != std::string::npos)
+    d.access = static_cast<int>(std::stol(info.substr(at + 6), nullptr, 8)) & O_ACCMODE;
+  return d;
+}
+
+// Started without standard descriptors (`kravit 2>&-`) and with a damaged
+// window.conf to warn of: the descriptors missing are /dev/null, so the
+// warning does not go into the display's connection, and the window closes.
+TEST(WindowHostPlayer, StartedWithoutStandardDescriptors) {
+  if (!have_display()) GTEST_SKIP() << "no display";
+  for (const std::vector<int>& closed : {std::vector<int>{2}, std::vector<int>{0, 1, 2}}) {
+    SCOPED_TRACE(::testing::Message() << closed.size() << " closed");
+    kravit_test::TemporaryDirectory dir(fs::temp_directory_path() / "kravit-fds-XXXXXX");
+    const fs::path config = dir.path() / "home" / ".config" / "kravit";
+    fs::create_directories(config);
+    kravit_test::write_file(config / "window.conf", "width=wide\n");
+    Program::Options options = at_home(dir);
+    options.closed = closed;
+    Program game(KRAVIT_BINARY, options);
+    std::this_thread::sleep_for(2500ms);
+    for (const int fd : closed) {
+      SCOPED_TRACE(fd);
+      const OpenDescriptor d = descriptor_of(game.pid(), fd);
+      EXPECT_EQ(d.target, "/dev/null");
+      EXPECT_EQ(d.access, fd == 0 ? O_RDONLY : O_WRONLY);
+    }
+    EXPECT_EQ(game.close_within(5s), 0);
+  }
+}
+
+// Homes the sound library finds odd (relative, unset, not a folder): not a
+// word of its own on standard error, the game's own lines all there.
+TEST(WindowHostPlayer, OddHomesKeepTheLibrariesQuiet) {
+  if (!have_display()) GTEST_SKIP() << "no display";
+  struct Case {
+    const char* name;
+    std::vector<std::string> set;
+    std::vector<std::string> unset;
+    std::string standard_error;
+  };
+  const std::string not_a_folder =
+      "kravit: ignoring ~/.config/kravit/window.conf: Not a directory\n";
+  const Case cases[] = {
+      {"relative", {"HOME=home"}, {}, ""},
+      // The settings kept out of the real home.
+      {"unset", {"XDG_CONFIG_HOME=@/config"}, {"HOME"}, ""},
+      {"not a folder",
+       {"HOME=/dev/null"},
+       {},
+       not_a_folder +
+           "kravit: cannot remember the window in ~/.config/kravit/window.conf: Not a directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kravit_test::TemporaryDirectory dir(fs::temp_directory_path() / "kravit-homes-XXXXXX");
+    fs::create_directories(dir.path() / "home");
+    Program::Options options = at_home(dir);
+    options.set = {"KRAVIT_HOST=window"};
+    for (std::string v : c.set) {
+      if (const std::size_t at = v.find('@'); at != std::string::npos)
+        v.replace(at, 1, dir.path().string());
+      options.set.push_back(v);
+    }
+    options.unset.push_back("HOME");
+    Program game(KRAVIT_BINARY, options);
+    std::this_thread::sleep_for(2500ms);
+    EXPECT_EQ(game.close_within(5s), 0);
+    EXPECT_EQ(game.standard_error(), c.standard_error);
+  }
+}
+
+// An installed game moves into the player's directory; with a relative
+// HOME the window is still remembered in the one file it was read from.
+TEST(WindowHostPlayer, ARelativeHomeKeepsTheWindowInOneFile) {
+  if (!have_display()) GTEST_SKIP() << "no display";
+  kravit_test::TemporaryDirectory dir(fs::temp_directory_path() / "kravit-relhome-XXXXXX");
+  const fs::path programs = dir.path() / "usr" / "lib" / "games" / "kravit";
+  const fs::path shipped = dir.path() / "usr" / "share" / "games" / "kravit";
+  fs::create_directories(programs);
+  fs::create_directories(shipped);
+  fs::copy_file(KRAVIT_BINARY, programs / "kravit");
+  fs::copy(KRAVIT_DATA_DIR, shipped, fs::copy_options::recursive);
+  const fs::path config = dir.path() / "home" / ".config" / "kravit" / "window.conf";
+  fs::create_directories(config.parent_path());
+  kravit_test::write_file(config, "width=1000\nheight=800\n");
+  Program::Options options = at_home(dir);
+  options.set = {"KRAVIT_HOST=window", "HOME=home"};
+  options.unset.insert(options.unset.end(), {"HOME", "XDG_DATA_HOME"});
+  Program game(programs / "kravit", options);
+  std::this_thread::sleep_for(2500ms);
+  EXPECT_EQ(game.close_within(5s), 0);
+  // Read (the size kept) and written (a line the file lacked) in place.
+  const std::string remembered = kravit_test::file_bytes(config);
+  EXPECT_NE(remembered.find("width=1000\nheight=800\n"), std::string::npos) << remembered;
+  EXPECT_NE(remembered.find("fullscreen=no\n"), std::string::npos) << remembered;
+  EXPECT_TRUE(fs::is_directory(dir.path() / "home" / ".local" / "share" / "kravit"));
+  EXPECT_FALSE(fs::exists(dir.path() / "home" / ".local" / "share" / "kravit" / "home"));
 }
 
 }  // namespace

@@ -1,14 +1,19 @@
 #include "console/host/window/screenshot.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/host/ega_colours.h"
@@ -157,6 +162,47 @@ TEST(XdgPicturesFolder, WhatTheProgramPrintsOrNothing) {
   EXPECT_EQ(xdg_pictures_folder(), std::nullopt);
   EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
   setenv("PATH", saved.c_str(), 1);
+}
+
+// Whether process `pid` has ended (gone, or a zombie nobody reaped yet),
+// within a second.
+bool ends_soon(pid_t pid) {
+  for (int i = 0; i < 100; ++i) {
+    const std::string stat = kravit_test::file_bytes("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t paren = stat.rfind(')');
+    if (stat.empty() || (paren != std::string::npos && stat.substr(paren + 2, 1) == "Z"))
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// One that prints, closes its output and stays, with a program of its own
+// still running: its whole run is bounded as its output is, and it ends
+// with what it started, leaving no child behind.
+TEST(XdgPicturesFolder, OneThatLingersIsEndedInAMoment) {
+  kravit_test::TemporaryDirectory dir(fs::temp_directory_path() / "kravit-xdg-XXXXXX");
+  const char* old = std::getenv("PATH");
+  const std::string saved = old ? old : "";
+  setenv("PATH", dir.path().c_str(), 1);
+  const fs::path script = dir.path() / "xdg-user-dir";
+  const fs::path sleeper = dir.path() / "sleeper";
+  kravit_test::write_file(script,
+                          "#!/bin/sh\necho /srv/Картинки\nexec >&-\n/bin/sleep 30 &\necho $! >" +
+                              sleeper.string() + "\nwait\n");
+  fs::permissions(script, fs::perms::owner_all);
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_EQ(xdg_pictures_folder(), std::nullopt);
+  const auto took = std::chrono::steady_clock::now() - before;
+  EXPECT_GT(took, std::chrono::milliseconds(1500));
+  EXPECT_LT(took, std::chrono::seconds(4));
+  setenv("PATH", saved.c_str(), 1);
+  errno = 0;
+  EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
+  const std::string pid = kravit_test::file_bytes(sleeper);
+  ASSERT_FALSE(pid.empty());
+  EXPECT_TRUE(ends_soon(std::stoi(pid)));
 }
 
 }  // namespace

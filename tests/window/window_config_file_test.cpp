@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "console/host/window/user_folders.h"
 #include "support/test_files.h"
 
 namespace console::host {
@@ -105,6 +107,31 @@ TEST(WindowConfigFile, AFolderThatCannotBeMadeIsOneLine) {
             0u)
       << text;
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
+}
+
+// A relative HOME is taken from where the program started: the file read
+// then is the one written after it has moved into another directory.
+TEST(WindowConfigFile, ARelativeHomeIsOneFileWhereverTheProgramMoves) {
+  kravit_test::TemporaryDirectory home(fs::temp_directory_path() / "kravit-conf-XXXXXX");
+  const fs::path start = fs::current_path();
+  const char* old = std::getenv("HOME");
+  const std::string saved = old ? old : "";
+  setenv("HOME", fs::relative(home.path(), start).c_str(), 1);
+  const auto path = window_config_path(nullptr, home_folder());
+  ASSERT_TRUE(path);
+  EXPECT_TRUE(path->is_absolute());
+  EXPECT_TRUE(fs::equivalent(path->parent_path().parent_path().parent_path(), home.path()));
+  Warnings warnings;
+  const WindowConfig config{1000, 750, true, Scaling::smooth};
+  fs::current_path(fs::temp_directory_path());
+  EXPECT_EQ(window_config_path(nullptr, home_folder()), path);
+  EXPECT_TRUE(write_window_config(*path, config, home_folder(), warnings.file()));
+  fs::current_path(start);
+  setenv("HOME", saved.c_str(), 1);
+  EXPECT_EQ(read_window_config(home.path() / ".config" / "kravit" / "window.conf", home.path(),
+                               warnings.file()),
+            config);
+  EXPECT_EQ(warnings.text(), "");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <alsa/asoundlib.h>
 
 #include <array>
+#include <cstdlib>
 
 namespace console::host {
 
@@ -13,6 +14,14 @@ void drop_alsa_message(const char*, int, const char*, int, const char*, ...) {}
 // The program links libasound itself, so that SDL's later dlopen of it
 // finds this same library, handler and all.
 void keep_alsa_quiet() { snd_lib_error_set_handler(&drop_alsa_message); }
+
+void keep_pulseaudio_quiet() {
+  // A player who asked libpulse for its log, at some level or somewhere,
+  // gets it as asked.
+  for (const char* asked : {"PULSE_LOG", "PULSE_LOG_SYSLOG", "PULSE_LOG_JOURNAL"})
+    if (std::getenv(asked)) return;
+  ::setenv("PULSE_LOG_SYSLOG", "1", 0);
+}
 
 std::string video_drivers_to_try(std::span<const std::string_view> available,
                                  const char* wayland_display, const char* xdg_runtime_dir) {

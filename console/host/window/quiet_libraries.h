@@ -1,7 +1,7 @@
 // The libraries under SDL speak on standard error when a machine lacks
 // what they look for (ALSA without a sound card, libwayland without
-// XDG_RUNTIME_DIR), though the game goes on without it; the player should
-// see only the game's own messages.
+// XDG_RUNTIME_DIR, libpulse without a usable home), though the game goes
+// on without it; the player should see only the game's own messages.
 #pragma once
 
 #include <span>
@@ -13,6 +13,15 @@ namespace console::host {
 // ALSA's messages go nowhere: a sound card that is missing or fails is
 // one the game plays silently without.
 void keep_alsa_quiet();
+
+// libpulse (SDL's sound, and ALSA's pulse plugin) logs its errors on
+// standard error, even where it goes on without what failed: under a HOME
+// that is relative, missing or not writable it cannot keep its cookie
+// ("Failed to create secure directory", "Failed to get the home
+// directory"), a dozen lines a run. They go to the system log instead,
+// unless the player asked for them (any PULSE_LOG variable set). Sets the
+// environment: before any thread starts, and before SDL starts its sound.
+void keep_pulseaudio_quiet();
 
 // The video drivers for SDL to try, in SDL's own order (`available`):
 // without those nobody can see or type into (offscreen, dummy, evdev),

@@ -8,10 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -26,11 +28,52 @@ namespace {
 constexpr int kLongestWaitMs = 2000;
 constexpr std::size_t kLongestPrintedPath = 4096;
 
+// Where the program was started, taken before it can change directory
+// (the game moves into the player's); empty when there is none.
+const fs::path kStartDirectory = [] {
+  std::error_code error;
+  fs::path here = fs::current_path(error);
+  return error ? fs::path() : here;
+}();
+
+// A relative path as from where the program was started, whatever the
+// current directory is by now.
+fs::path from_start(const fs::path& path) {
+  if (path.is_absolute() || kStartDirectory.empty()) return path;
+  return kStartDirectory / path;
+}
+
 // "/home/ivan/" and "/home/ivan/." as "/home/ivan".
 fs::path normal(const fs::path& path) {
   fs::path n = path.lexically_normal();
   if (n.has_relative_path() && !n.has_filename()) n = n.parent_path();
   return n;
+}
+
+// The child's wait status once it has ended, if it does by `deadline`;
+// -1 (no clean exit) when it cannot be waited for at all.
+std::optional<int> exit_status_by(pid_t child, std::chrono::steady_clock::time_point deadline) {
+  auto pause = std::chrono::milliseconds(1);
+  for (;;) {
+    int status = 0;
+    const pid_t ended = ::waitpid(child, &status, WNOHANG);
+    if (ended == child) return status;
+    if (ended < 0 && errno != EINTR) return -1;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(
+        std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+    pause = std::min(pause * 2, std::chrono::milliseconds(20));
+  }
+}
+
+// Kills the child and whatever it started in its group, and reaps it.
+void end_group(pid_t child) {
+  // Not yet reaped, so the group's number is still its own.
+  ::kill(-child, SIGKILL);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
 }
 
 struct Descriptor {
@@ -67,7 +110,7 @@ std::string shown_path(const fs::path& path, const fs::path& home) {
 }
 
 fs::path home_folder() {
-  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  if (const char* home = std::getenv("HOME"); home && *home) return from_start(home);
   std::vector<char> buffer(16384);
   passwd entry{};
   passwd* found = nullptr;
@@ -87,11 +130,17 @@ std::optional<std::string> xdg_pictures_folder() {
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, write_end.fd, 1);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  // A group of its own, so that what it leaves running is ended with it.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
   std::string program = "xdg-user-dir", which = "PICTURES";
   std::array<char*, 3> argv{program.data(), which.data(), nullptr};
   pid_t child = -1;
   const int spawned =
-      posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+      posix_spawnp(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return std::nullopt;  // not installed
   ::close(std::exchange(write_end.fd, -1));
@@ -115,11 +164,11 @@ std::optional<std::string> xdg_pictures_folder() {
     }
     printed.append(chunk.data(), static_cast<std::size_t>(got));
   }
-  if (!whole) ::kill(child, SIGKILL);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (!whole || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  // Its end is bounded as its output is: one that closes its output and
+  // stays would keep a screenshot, and the window's close, waiting.
+  const std::optional<int> status = whole ? exit_status_by(child, give_up) : std::nullopt;
+  if (!status) end_group(child);
+  if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) return std::nullopt;
   return printed;
 }
 

@@ -18,12 +18,14 @@ std::optional<std::filesystem::path> pictures_folder(std::optional<std::string_v
 // The path as the title shows it: "~/..." under the home folder.
 std::string shown_path(const std::filesystem::path& path, const std::filesystem::path& home);
 
-// The user's home folder: HOME, else the password database's; empty
-// when neither says.
+// The user's home folder: HOME (a relative one taken from the directory
+// the program started in, wherever it has moved since), else the password
+// database's; empty when neither says.
 std::filesystem::path home_folder();
 
 // What `xdg-user-dir PICTURES` prints, run without a shell; nothing when it
-// is not installed, fails, or takes longer than a moment.
+// is not installed, fails, or has not ended within two seconds (it is then
+// killed, with whatever it started, and reaped).
 std::optional<std::string> xdg_pictures_folder();
 
 }  // namespace console::host

@@ -71,6 +71,10 @@ std::optional<fs::path> window_config_path(const char* xdg_config_home, const fs
     base = home / ".config";
   else
     return std::nullopt;
+  // Absolute, so that the file written at the close is the one read at the
+  // start, though the program has changed directory in between.
+  std::error_code error;
+  if (const fs::path whole = fs::absolute(base, error); !error) base = whole;
   return base / "kravit" / "window.conf";
 }
 

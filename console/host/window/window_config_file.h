@@ -13,7 +13,8 @@ namespace console::host {
 
 // $XDG_CONFIG_HOME/kravit/window.conf (an absolute XDG_CONFIG_HOME only,
 // as the base directory rules say), else `home`/.config/kravit/window.conf;
-// nothing without either.
+// nothing without either. Absolute: a relative `home` is taken from the
+// current directory.
 std::optional<std::filesystem::path> window_config_path(const char* xdg_config_home,
                                                         const std::filesystem::path& home);
 
