@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "errors.h"
@@ -72,16 +75,90 @@ class FileLock {
   int fd_;
 };
 
-// Reads to the end; the errno of the failure otherwise.
-int read_fully(int fd, std::vector<char>& bytes) {
-  char block[65536];
-  for (;;) {
-    const ssize_t n = retried([&] { return sys().read(fd, block, sizeof block); });
-    if (n == 0) return 0;
-    if (n < 0) return errno;
-    bytes.insert(bytes.end(), block, block + n);
+// An input file read a piece at a time, in one read per piece, so only
+// the piece being read is held. A failed read ends the read that needed
+// it, with the error number of its errno.
+class InputPieces {
+ public:
+  explicit InputPieces(int fd) : fd_(fd), piece_(TextFiles::kPieceSize) {}
+
+  // Whether a byte is left; reads the next piece when this one is used up.
+  bool more() { return begin_ < end_ || next_piece(); }
+  char next() const { return piece_[begin_]; }
+  void skip() { ++begin_; }
+  bool at_end() { return !more() || next() == kEndOfFile; }
+
+  // Appends the bytes before the first that `stops` (or the end of the
+  // file) to `out`, as far as the longest read allows, and leaves that
+  // byte next.
+  template <typename Stops>
+  void take_until(std::string& out, Stops stops) {
+    take(out, [&](const char* from, const char* end) { return std::find_if(from, end, stops); });
   }
-}
+
+  // The same up to a CR or a 1Ah, looked for a block at a time rather
+  // than byte by byte: a lookup reads every line of a file.
+  void take_line(std::string& out) {
+    take(out, [&](const char* from, const char*) {
+      const char* marker = piece_.data() + marker_from_next();
+      const void* cr = std::memchr(from, '\r', static_cast<std::size_t>(marker - from));
+      return cr ? static_cast<const char*>(cr) : marker;
+    });
+  }
+
+  // Reads the next piece; false at the end of the file, which stays the
+  // end even if the file grows later, as when it was read whole.
+  bool next_piece() {
+    begin_ = end_ = 0;
+    marker_ = kUnknown;
+    if (ended_) return false;
+    const ssize_t n = retried([&] { return sys().read(fd_, piece_.data(), piece_.size()); });
+    if (n < 0) fail(io_error(errno));
+    if (n == 0) ended_ = true;
+    end_ = static_cast<std::size_t>(n);
+    return end_ > 0;
+  }
+
+ private:
+  static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
+
+  // Moves what `find` leaves before its stop, piece after piece.
+  template <typename Find>
+  void take(std::string& out, Find find) {
+    while (more()) {
+      const char* from = piece_.data() + begin_;
+      const char* end = piece_.data() + end_;
+      const char* stop = find(from, end);
+      keep(out, from, stop);
+      begin_ = static_cast<std::size_t>(stop - piece_.data());
+      if (stop != end) return;
+    }
+  }
+
+  // Where the first 1Ah from the next byte on lies in this piece, else its
+  // end; looked for again only once reading has passed it (in quotes).
+  std::size_t marker_from_next() {
+    if (marker_ == kUnknown || marker_ < begin_) {
+      const char* from = piece_.data() + begin_;
+      const void* marker = std::memchr(from, kEndOfFile, end_ - begin_);
+      marker_ = marker ? static_cast<std::size_t>(static_cast<const char*>(marker) - piece_.data())
+                       : end_;
+    }
+    return marker_;
+  }
+
+  static void keep(std::string& out, const char* from, const char* end) {
+    const std::size_t room =
+        TextFiles::kLongestRead - std::min(out.size(), TextFiles::kLongestRead);
+    out.append(from, std::min(static_cast<std::size_t>(end - from), room));
+  }
+
+  int fd_;
+  std::vector<char> piece_;
+  std::size_t begin_ = 0, end_ = 0;
+  std::size_t marker_ = kUnknown;
+  bool ended_ = false;
+};
 
 // Reads all of `size` bytes at `at`; the errno of the failure otherwise (EIO
 // for a file that turned out shorter).
@@ -114,13 +191,8 @@ struct TextFiles::Channel {
   Channel(FileMode m, int descriptor) : mode(m), fd(descriptor) {}
   FileMode mode;
   Descriptor fd;
-  std::vector<char> bytes;  // input: the whole file
-  std::size_t position = 0;
+  std::optional<InputPieces> input;
   bool written = false;  // append: the marker rule applies to the first line only
-
-  bool at_end() const { return position == bytes.size() || bytes[position] == kEndOfFile; }
-  bool more() const { return position < bytes.size(); }
-  char next() const { return bytes[position]; }
 };
 
 TextFiles::TextFiles() = default;
@@ -160,64 +232,65 @@ void TextFiles::open(std::string_view name, FileMode mode, int channel) {
   const int status = retried([&] { return sys().fcntl(fd, F_GETFL, 0); });
   if (status < 0 || retried([&] { return sys().fcntl(fd, F_SETFL, status & ~O_NONBLOCK); }) != 0)
     fail(io_error(errno));
-  if (mode == FileMode::input)
-    if (const int error = read_fully(fd, opened->bytes)) fail(io_error(error));
+  // The first piece is read now, so that a file that cannot be read fails
+  // to open.
+  if (mode == FileMode::input) opened->input.emplace(fd).next_piece();
   slot = std::move(opened);
 }
 
+namespace {
+// A CR, with the line feed right after it.
+void take_line_end(InputPieces& in) {
+  in.skip();
+  if (in.more() && in.next() == '\n') in.skip();
+}
+}  // namespace
+
 // Skips blanks, then takes a quoted item or one up to a comma or line end.
 std::string TextFiles::read_item(int channel) {
-  Channel& c = input_channel(channel);
-  while (c.more() && c.next() == ' ') ++c.position;
-  if (c.at_end()) fail(kInputPastEnd);
+  InputPieces& in = *input_channel(channel).input;
+  while (in.more() && in.next() == ' ') in.skip();
+  if (in.at_end()) fail(kInputPastEnd);
   std::string item;
-  const auto take_line_end = [&c] {
-    ++c.position;  // the CR
-    if (c.more() && c.next() == '\n') ++c.position;
-  };
-  if (c.next() == '"') {
-    ++c.position;
-    while (c.more() && c.next() != '"') item.push_back(c.bytes[c.position++]);
-    if (c.more()) ++c.position;  // the closing quote
-    while (c.more() && (c.next() == ' ' || c.next() == '\t' || c.next() == '\n')) ++c.position;
-    if (c.more() && c.next() == ',') {
-      ++c.position;
-    } else if (c.more() && c.next() == '\r') {
-      take_line_end();
+  if (in.next() == '"') {
+    in.skip();
+    in.take_until(item, [](char b) { return b == '"'; });
+    if (in.more()) in.skip();  // the closing quote
+    while (in.more() && (in.next() == ' ' || in.next() == '\t' || in.next() == '\n')) in.skip();
+    if (in.more() && in.next() == ',') {
+      in.skip();
+    } else if (in.more() && in.next() == '\r') {
+      take_line_end(in);
     }
     return item;
   }
-  while (c.more()) {
-    const char b = c.next();
-    if (b == ',') {
-      ++c.position;
-      break;
+  for (;;) {
+    in.take_until(item, [](char b) {
+      return b == ',' || b == '\r' || b == kEndOfFile || b == '\t' || b == '\n';
+    });
+    if (!in.more()) break;
+    const char b = in.next();
+    if (b == '\t' || b == '\n') {  // dropped
+      in.skip();
+      continue;
     }
-    if (b == '\r') {
-      take_line_end();
-      break;
-    }
-    if (b == kEndOfFile) break;
-    if (b != '\t' && b != '\n') item.push_back(b);
-    ++c.position;
+    if (b == ',') in.skip();
+    if (b == '\r') take_line_end(in);
+    break;
   }
   return item;
 }
 
 std::string TextFiles::read_whole_line(int channel) {
-  Channel& c = input_channel(channel);
-  if (c.at_end()) fail(kInputPastEnd);
+  InputPieces& in = *input_channel(channel).input;
+  if (in.at_end()) fail(kInputPastEnd);
   std::string line;
-  while (c.more() && c.next() != '\r' && c.next() != kEndOfFile)
-    line.push_back(c.bytes[c.position++]);
-  if (c.more() && c.next() == '\r') {
-    ++c.position;
-    if (c.more() && c.next() == '\n') ++c.position;
-  }
+  in.take_line(line);
+  if (in.more() && in.next() == '\r') take_line_end(in);
   return line;
 }
 
-bool TextFiles::at_end(int channel) { return input_channel(channel).at_end(); }
+bool TextFiles::at_end(int channel) { return input_channel(channel).input->at_end(); }
 
 // One line, under a lock, at the end the 1Ah rule gives at that moment.
 // When a write fails the file is put back byte for byte.

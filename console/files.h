@@ -1,8 +1,11 @@
 // Sequential text files on numbered channels: items and lines read with
-// the DOS rules (CR LF, 1Ah as the end), lines appended whole.
+// the DOS rules (CR LF, 1Ah as the end), lines appended whole. An input
+// file is read a piece at a time, so a file of any size costs the memory
+// of one piece and one item.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,6 +18,12 @@ enum class FileMode { input, append };
 class TextFiles {
  public:
   static constexpr int kChannels = 15;
+  // An input channel holds this much of its file at a time.
+  static constexpr std::size_t kPieceSize = 64 * 1024;
+  // The most of one item or line that a read returns: past it the bytes
+  // are read and dropped up to where the item or line ends, so the next
+  // read starts where it would have. No city comes near it.
+  static constexpr std::size_t kLongestRead = 1024 * 1024;
 
   TextFiles();
   ~TextFiles();

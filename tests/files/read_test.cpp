@@ -1,11 +1,15 @@
 // How an input file splits into items and lines, and where it ends: each
-// case is a small file and the reads made on it, in order.
+// case is a file and the reads made on it, in order; the same whatever
+// size of pieces the file comes in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "console/file_system.h"
 #include "console/files.h"
+#include "faulty_file_system.h"
 #include "file_fixture.h"
 
 namespace kravit_test {
@@ -35,6 +39,28 @@ std::string bytes(const char* s, std::size_t n) { return {s, n}; }
 
 const std::string kLongItem(1000, 'x');
 const std::string kLongLine = std::string(300, 'y') + ", \"z\"";
+
+// Where the first piece of a file ends, and what fills a line up to there.
+constexpr std::size_t kPiece = TextFiles::kPieceSize;
+std::string filler(std::size_t n) { return std::string(n, 'f'); }
+
+// More than the longest read keeps, and what a read gives of it.
+constexpr std::size_t kLongest = TextFiles::kLongestRead;
+const std::string kTooLong = std::string(kLongest - 2, 'L') + "\tL\nLLL";
+const std::string kTooLongCut = kTooLong.substr(0, kLongest);
+
+// Numbered lines over several pieces.
+std::string numbered_lines(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "line " + std::to_string(i) + "\r\n";
+  return text;
+}
+std::vector<Step> numbered_reads(int count) {
+  std::vector<Step> steps;
+  for (int i = 0; i < count; ++i) steps.push_back(line("line " + std::to_string(i)));
+  steps.push_back(end);
+  return steps;
+}
 
 const ReadCase kCases[] = {
     // Quoted items.
@@ -101,6 +127,84 @@ const ReadCase kCases[] = {
     // Length.
     {"ItemLongerThan255Bytes", kLongItem + "\r\nnext\r\n", {item(kLongItem), item("next"), end}},
     {"LineLongerThan255Bytes", kLongLine + "\r\nnext", {line(kLongLine), line("next"), end}},
+    // Past the longest read the rest is dropped, and the next read starts
+    // after it all the same.
+    {"LineLongerThanTheLongestRead", kTooLong + "\r\nnext", {line(kTooLongCut), line("next"), end}},
+    {"ItemLongerThanTheLongestRead",
+     kTooLong + ",next\r\n",
+     {item(std::string(kLongest, 'L')), item("next"), end}},
+    {"QuotedItemLongerThanTheLongestRead",
+     "\"" + kTooLong + "\" ,next",
+     {item(kTooLongCut), item("next"), end}},
+
+    // Where one piece of the file ends and the next begins.
+    {"LineEndSplitBetweenPieces",
+     filler(kPiece - 1) + "\r\nnext\r\n",
+     {line(filler(kPiece - 1)), line("next"), end}},
+    {"ItemLineEndSplitBetweenPieces",
+     filler(kPiece - 1) + "\r\nnext\r\n",
+     {item(filler(kPiece - 1)), item("next"), end}},
+    {"LineEndsWithThePiece",
+     filler(kPiece - 2) + "\r\nnext\r\n",
+     {line(filler(kPiece - 2)), line("next"), end}},
+    {"QuoteOpenInOnePieceClosedInAnother",
+     "a\r\n\"" + filler(kPiece) + ",\r\n\x1A\"\r\nlast",
+     {item("a"), item(filler(kPiece) + ",\r\n\x1A"), item("last"), end}},
+    {"QuoteClosedAtTheEndOfAPiece",
+     "\"" + filler(kPiece - 2) + "\"\n,next",
+     {item(filler(kPiece - 2)), item("next"), end}},
+    {"MarkerStartsAPiece",
+     filler(kPiece - 2) + "\r\n\x1Ahidden\r\n",
+     {line(filler(kPiece - 2)), end, line_fails, item_fails, end}},
+    {"MarkerEndsAPiece",
+     filler(kPiece - 1) + "\x1Ahidden",
+     {item(filler(kPiece - 1)), end, item_fails}},
+    {"BlanksBeforeAnItemOverPieces",
+     filler(kPiece - 3) + "\r\n" + std::string(10, ' ') + "x",
+     {item(filler(kPiece - 3)), item("x"), end}},
+    {"FileOfManyPieces", numbered_lines(50000), numbered_reads(50000)},
+};
+
+void run_steps(TextFiles& files, const ReadCase& c) {
+  files.open("case.dat", console::FileMode::input, 1);
+  for (std::size_t i = 0; i < c.steps.size(); ++i) {
+    SCOPED_TRACE("step " + std::to_string(i + 1));
+    const Step& s = c.steps[i];
+    switch (s.kind) {
+      case Step::item:
+        EXPECT_EQ(files.read_item(1), s.value);
+        break;
+      case Step::line:
+        EXPECT_EQ(files.read_whole_line(1), s.value);
+        break;
+      case Step::end:
+        EXPECT_TRUE(files.at_end(1));
+        break;
+      case Step::not_end:
+        EXPECT_FALSE(files.at_end(1));
+        break;
+      case Step::item_fails:
+        EXPECT_EQ(error_of([&] { files.read_item(1); }), console::kInputPastEnd);
+        break;
+      case Step::line_fails:
+        EXPECT_EQ(error_of([&] { files.read_whole_line(1); }), console::kInputPastEnd);
+        break;
+    }
+  }
+  files.close_all();
+}
+
+// Reads that give at most `most` bytes, so that a piece ends after every
+// `most` bytes of the file.
+class ShortReads : public console::FileSystem {
+ public:
+  explicit ShortReads(std::size_t most) : most_(most) {}
+  ssize_t read(int fd, void* to, size_t size) override {
+    return FileSystem::read(fd, to, std::min(size, most_));
+  }
+
+ private:
+  std::size_t most_;
 };
 
 class ReadTest : public ::testing::TestWithParam<ReadCase> {
@@ -110,32 +214,22 @@ class ReadTest : public ::testing::TestWithParam<ReadCase> {
 };
 
 TEST_P(ReadTest, ReadsAsTheRulesSay) {
-  const ReadCase& c = GetParam();
-  write_file("case.dat", c.bytes);
-  files_.open("case.dat", console::FileMode::input, 1);
-  for (std::size_t i = 0; i < c.steps.size(); ++i) {
-    SCOPED_TRACE("step " + std::to_string(i + 1));
-    const Step& s = c.steps[i];
-    switch (s.kind) {
-      case Step::item:
-        EXPECT_EQ(files_.read_item(1), s.value);
-        break;
-      case Step::line:
-        EXPECT_EQ(files_.read_whole_line(1), s.value);
-        break;
-      case Step::end:
-        EXPECT_TRUE(files_.at_end(1));
-        break;
-      case Step::not_end:
-        EXPECT_FALSE(files_.at_end(1));
-        break;
-      case Step::item_fails:
-        EXPECT_EQ(error_of([&] { files_.read_item(1); }), console::kInputPastEnd);
-        break;
-      case Step::line_fails:
-        EXPECT_EQ(error_of([&] { files_.read_whole_line(1); }), console::kInputPastEnd);
-        break;
-    }
+  write_file("case.dat", GetParam().bytes);
+  run_steps(files_, GetParam());
+}
+
+// Every byte at the end of a piece: a line end, a quote, a marker split
+// anywhere. The largest files, which would take long a byte at a time,
+// come in pieces of odd sizes.
+TEST_P(ReadTest, SameInPiecesOfAnySize) {
+  write_file("case.dat", GetParam().bytes);
+  const bool large = GetParam().bytes.size() > 4 * kPiece;
+  for (const std::size_t most :
+       large ? std::vector<std::size_t>{4093, kPiece - 1} : std::vector<std::size_t>{1, 2, 3}) {
+    SCOPED_TRACE("pieces of " + std::to_string(most));
+    ShortReads short_reads(most);
+    UsingFileSystem using_it(short_reads);
+    run_steps(files_, GetParam());
   }
 }
 
