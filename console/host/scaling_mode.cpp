@@ -2,27 +2,27 @@
 
 namespace console::host {
 
-std::string_view scaling_name(Scaling scaling) {
-  switch (scaling) {
-    case Scaling::pixel_perfect:
-      return "pixel-perfect";
-    case Scaling::smooth:
-      return "smooth";
-    case Scaling::sharp:
-      break;
-  }
-  return "sharp";
+namespace {
+const ScalingNames& names_of(Scaling scaling) {
+  for (const ScalingNames& names : kScalings)
+    if (names.scaling == scaling) return names;
+  return kScalings[0];
 }
+}  // namespace
+
+std::string_view scaling_name(Scaling scaling) { return names_of(scaling).name; }
+
+std::string_view russian_scaling_name(Scaling scaling) { return names_of(scaling).russian; }
 
 std::optional<Scaling> scaling_named(std::string_view name) {
-  for (const Scaling scaling : kScalings)
-    if (scaling_name(scaling) == name) return scaling;
+  for (const ScalingNames& names : kScalings)
+    if (names.name == name) return names.scaling;
   return std::nullopt;
 }
 
 Scaling next_scaling(Scaling scaling) {
   for (std::size_t i = 0; i < kScalings.size(); ++i)
-    if (kScalings[i] == scaling) return kScalings[(i + 1) % kScalings.size()];
+    if (kScalings[i].scaling == scaling) return kScalings[(i + 1) % kScalings.size()].scaling;
   return Scaling::sharp;
 }
 

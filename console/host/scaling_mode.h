@@ -18,11 +18,21 @@ enum class Scaling {
   smooth,
 };
 
-inline constexpr std::array kScalings = {Scaling::sharp, Scaling::pixel_perfect, Scaling::smooth};
+// Each way with its names, in the order F12 turns through them: the name
+// the option and the settings file use, and the one the title shows.
+struct ScalingNames {
+  Scaling scaling;
+  std::string_view name;
+  std::string_view russian;
+};
+inline constexpr std::array<ScalingNames, 3> kScalings = {{
+    {Scaling::sharp, "sharp", "чёткий"},
+    {Scaling::pixel_perfect, "pixel-perfect", "пиксель в пиксель"},
+    {Scaling::smooth, "smooth", "сглаженный"},
+}};
 
-// "sharp", "pixel-perfect", "smooth": the names the option and the
-// settings file use.
 std::string_view scaling_name(Scaling scaling);
+std::string_view russian_scaling_name(Scaling scaling);
 std::optional<Scaling> scaling_named(std::string_view name);
 
 // The one F12 turns to: sharp, pixel-perfect, smooth, and round again.

@@ -32,18 +32,6 @@ constexpr Words kAsciiWords{
     .scaling = "scaling: ",
 };
 
-std::string_view russian_scaling(Scaling scaling) {
-  switch (scaling) {
-    case Scaling::pixel_perfect:
-      return "пиксель в пиксель";
-    case Scaling::smooth:
-      return "сглаженный";
-    case Scaling::sharp:
-      break;
-  }
-  return "чёткий";
-}
-
 // A detail comes from outside (a file name, a system's message): what a
 // title cannot carry becomes '?' (a character of UTF-8 one '?', any other
 // byte one), and so do control characters.
@@ -91,7 +79,7 @@ std::string window_title(std::string_view name, const TitleState& state,
       case PassingMessage::Kind::scaling_chosen:
         title += words.scaling;
         if (utf8) {
-          title += russian_scaling(message->scaling);
+          title += russian_scaling_name(message->scaling);
           title += " (";
         }
         title += scaling_name(message->scaling);
