@@ -143,12 +143,16 @@ int run_script(const ModuleProgram& program, const std::string& script) {
   return console::run_on_host(host, program.flow, *program.description);
 }
 
-// The player's directory in IndexedDB, every change stored as it is made.
+// The player's directory in IndexedDB, every change stored as it is made;
+// where the browser keeps nothing, the page's own for the visit.
 int run_live(const ModuleProgram& program) {
   static DurableFileSystem durable;
+  static PageFileSystem for_the_visit;
   if (durable.mount(kPlayerDirectory)) {
     console::use_file_system(&durable);
     durable_files = &durable;
+  } else {
+    console::use_file_system(&for_the_visit);
   }
   WebHost host(program.description->name, kPrograms, sound_log(option("soundlog") == "1"));
   host.on_page_request(serve_import);

@@ -18,9 +18,23 @@
     return text.split('\r\n').filter((line) => line !== '');
   }
 
+  // The player's files as the page holds them, by name: where the browser
+  // keeps none, these are all there are.
+  function pageFiles() {
+    const files = {};
+    for (const letter of LETTERS) {
+      const name = letterFile(letter);
+      try {
+        files[name] = Module.FS.readFile(`${DATABASE}/${name}`);
+      } catch (e) { /* not copied yet */ }
+    }
+    return files;
+  }
+
   // The player's files as IndexedDB holds them now, by name; none when the
   // game has stored nothing yet.
   function storedFiles() {
+    if (window.Module?.kravitFiles?.kept() === false) return Promise.resolve(pageFiles());
     return new Promise((resolve, reject) => {
       const opening = indexedDB.open(DATABASE);
       // A database made here would be none of the game's.

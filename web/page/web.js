@@ -106,6 +106,7 @@
     },
   };
 
+  const damagedFiles = [];  // the player's stored files found damaged
   window.Module = {
     canvas: canvas,
     print: line => console.log(line),
@@ -128,6 +129,16 @@
       notStored(why) {
         console.warn(`KRAVIT: the player's files could not be stored: ${why}`);
         page.say('Браузер не сохранил города: после перезагрузки их не будет.');
+      },
+      // No IndexedDB for the site (site data blocked, say): the game plays
+      // on the page's own files.
+      storageRefused(why) {
+        console.warn(`KRAVIT: the browser keeps no files for the site: ${why}`);
+        page.say('Браузер не даёт хранить города: добавленные пропадут после перезагрузки.');
+      },
+      damaged(name) {
+        if (!damagedFiles.includes(name)) damagedFiles.push(name);
+        page.say(`Повреждённые файлы в браузере пропущены, взяты файлы игры: ${damagedFiles.join(', ')}.`);
       },
       done(status) {
         kravit.status = status;

@@ -16,14 +16,22 @@ mergeInto(LibraryManager.library, {
     channel: null,
     askedToPersist: false,
     imports: [],         // the page's import requests, oldest first
+    db: null,            // the open database, once opened
+    refused: false,      // the browser keeps nothing: the files last the visit
+    // Longer than IndexedDB ever takes when it works; an answer that never
+    // comes must not hold the game (or the site's lock) for ever.
+    deadlineMs: 5000,
 
     init: function() {
-      if (typeof BroadcastChannel === 'function') {
+      try {
+        // A browser that keeps no site data refuses the channel too.
         KravitFiles.channel = new BroadcastChannel('kravit-player-files');
         KravitFiles.channel.onmessage = function(event) {
           var paths = event.data && event.data.paths;
           if (Array.isArray(paths)) paths.forEach(function(p) { KravitFiles.stale[p] = true; });
         };
+      } catch (e) {
+        KravitFiles.channel = null;  // this tab hears no other
       }
       // A page back from the back/forward cache, or thawed, heard nothing
       // meanwhile.
@@ -40,6 +48,9 @@ mergeInto(LibraryManager.library, {
             Module.kravitWeb.push({ kind: 5 });
           });
         },
+        // False when the browser keeps none of the player's files, which
+        // are then the page's own for this visit.
+        kept: function() { return !KravitFiles.refused; },
       };
     },
 
@@ -82,9 +93,111 @@ mergeInto(LibraryManager.library, {
       if (release) release();
     },
 
+    // `start(done)` given `deadlineMs` to call `done(error, ...)`: then,
+    // or at the deadline, `then` is called once, with a timeout's error.
+    // `late(...)` gets what a call past the deadline brings.
+    within: function(what, start, then, late) {
+      var over = false;
+      var timer = setTimeout(function() {
+        over = true;
+        then(new Error(what + ': no answer within ' + KravitFiles.deadlineMs / 1000 + ' s'));
+      }, KravitFiles.deadlineMs);
+      try {
+        start(function() {
+          if (over) return late && late.apply(null, arguments);
+          over = true;
+          clearTimeout(timer);
+          then.apply(null, arguments);
+        });
+      } catch (e) {
+        if (over) return;
+        over = true;
+        clearTimeout(timer);
+        then(e);
+      }
+    },
+
+    // The mount's database, made as IDBFS makes it (the same version,
+    // store and index), opened once; `then(error, db)`.
     database: function(then) {
-      var mount = FS.lookupPath(KravitFiles.root).node.mount;
-      IDBFS.getDB(mount.mountpoint, then);
+      if (KravitFiles.db) return then(null, KravitFiles.db);
+      var keep = function(error, db) {
+        if (error) return then(error);
+        KravitFiles.db = db;
+        // Site data cleared meanwhile: opened again at the next look.
+        db.onclose = function() { KravitFiles.db = null; };
+        db.onversionchange = function() { db.close(); KravitFiles.db = null; };
+        then(null, db);
+      };
+      KravitFiles.within('IndexedDB open', function(done) {
+        if (typeof indexedDB === 'undefined' || !indexedDB) throw new Error('this browser has no IndexedDB');
+        var opening = indexedDB.open(KravitFiles.root, IDBFS.DB_VERSION);
+        opening.onupgradeneeded = function() {
+          var db = opening.result;
+          var files = db.objectStoreNames.contains(IDBFS.DB_STORE_NAME)
+            ? opening.transaction.objectStore(IDBFS.DB_STORE_NAME)
+            : db.createObjectStore(IDBFS.DB_STORE_NAME);
+          if (!files.indexNames.contains('timestamp')) files.createIndex('timestamp', 'timestamp', { unique: false });
+        };
+        opening.onsuccess = function() { done(null, opening.result); };
+        opening.onerror = function(e) {
+          e.preventDefault();
+          done(opening.error || new Error('IndexedDB refused'));
+        };
+      }, keep, function(error, db) { if (db) db.close(); });
+    },
+
+    // Why the record of `path` is none a page could read, or null: a file
+    // directly in the mount, its contents bytes, its time a date.
+    damage: function(path, record) {
+      if (typeof path !== 'string' || !path.startsWith(KravitFiles.root + '/') ||
+          path.slice(KravitFiles.root.length + 1).indexOf('/') >= 0)
+        return 'not a file of the player\'s directory';
+      if (!record || typeof record !== 'object') return 'no record';
+      if (!(record.timestamp instanceof Date) || isNaN(record.timestamp.getTime())) return 'its time is not a date';
+      if (!ArrayBuffer.isView(record.contents) && !(record.contents instanceof ArrayBuffer)) return 'its contents are not bytes';
+      if (typeof record.mode !== 'number' || !FS.isFile(record.mode)) return 'it is not a file';
+      return null;
+    },
+    bytesOf: function(record) {
+      var c = record.contents;
+      return ArrayBuffer.isView(c) ? new Uint8Array(c.buffer, c.byteOffset, c.byteLength).slice() : new Uint8Array(c.slice(0));
+    },
+
+    // A damaged record is left out and the player told; the page's own
+    // copy (the shipped file, on a first look) is used instead.
+    skipDamaged: function(path, why) {
+      console.warn('KRAVIT: the stored ' + path + ' is damaged (' + why + '): not used');
+      if (Module.kravitPage && Module.kravitPage.damaged) Module.kravitPage.damaged(String(path).split('/').pop());
+    },
+
+    // Every record of the mount into the page's directory, the damaged ones
+    // skipped; nothing is written unless all were read. `then(error)`.
+    load: function(then) {
+      KravitFiles.database(function(error, db) {
+        if (error) return then(error);
+        KravitFiles.within('IndexedDB read', function(done) {
+          var transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readonly');
+          var store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+          var keys, records;
+          store.getAllKeys().onsuccess = function(e) { keys = e.target.result; };
+          store.getAll().onsuccess = function(e) { records = e.target.result; };
+          transaction.oncomplete = function() { done(null, keys, records); };
+          transaction.onabort = function() { done(transaction.error || new Error('IndexedDB read aborted')); };
+        }, function(error, keys, records) {
+          if (error) return then(error);
+          try {
+            keys.forEach(function(path, i) {
+              var why = KravitFiles.damage(path, records[i]);
+              if (why) return KravitFiles.skipDamaged(path, why);
+              KravitFiles.put(path, records[i]);
+            });
+          } catch (e) {
+            return then(e);
+          }
+          then(null);
+        });
+      });
     },
 
     // The record's contents into the node at `path`, the same node when
@@ -92,7 +205,7 @@ mergeInto(LibraryManager.library, {
     put: function(path, record) {
       var node = null;
       try { node = FS.lookupPath(path).node; } catch (e) { /* a file new to this tab */ }
-      var contents = new Uint8Array(record.contents);
+      var contents = KravitFiles.bytesOf(record);
       if (node && FS.isFile(node.mode)) {
         node.contents = contents;
         node.usedBytes = contents.length;
@@ -104,44 +217,57 @@ mergeInto(LibraryManager.library, {
       }
     },
 
-    // Reads `path` from IndexedDB into the page's copy.
+    // Reads `path` from IndexedDB into the page's copy; a damaged record,
+    // a refusal or no answer by the deadline leaves the page's copy as it is.
     refresh: function(path, then) {
       delete KravitFiles.stale[path];
       KravitFiles.database(function(error, db) {
-        if (error) return then();
-        try {
+        if (error) {
+          console.warn('KRAVIT: ' + path + ' not read again: ' + error);
+          return then();
+        }
+        KravitFiles.within('IndexedDB read', function(done) {
           var request = db.transaction([IDBFS.DB_STORE_NAME], 'readonly')
             .objectStore(IDBFS.DB_STORE_NAME).get(path);
-          request.onsuccess = function() {
-            var record = request.result;
-            if (record && record.contents) KravitFiles.put(path, record);
-            then();
-          };
-          request.onerror = function(e) { e.preventDefault(); then(); };
-        } catch (e) {
+          request.onsuccess = function() { done(null, request.result); };
+          request.onerror = function(e) { e.preventDefault(); done(request.error); };
+        }, function(error, record) {
+          if (error) console.warn('KRAVIT: ' + path + ' not read again: ' + error);
+          else if (record !== undefined) {
+            var why = KravitFiles.damage(path, record);
+            if (why) KravitFiles.skipDamaged(path, why);
+            else KravitFiles.put(path, record);
+          }
           then();
-        }
+        });
       });
     },
 
     // The page's copies of `paths` in one transaction: a file written, a
     // missing one deleted; with `onlyMissing`, a file IndexedDB has already
-    // is read from it instead. `then(error)` once it is stored.
+    // (undamaged) is read from it instead. `then(error)` once it is stored;
+    // a transaction unanswered by the deadline is given up (aborted, when
+    // it still can be) and told as a refusal.
     store: function(paths, onlyMissing, then) {
       KravitFiles.database(function(error, db) {
         if (error) return then(error);
-        var transaction;
-        try {
+        var transaction = null;
+        KravitFiles.within('IndexedDB store', function(done) {
           transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
-        } catch (e) {
-          return then(e);
-        }
+          storeIn(transaction, done);
+        }, function(error) {
+          if (error && error.name === 'InvalidStateError') KravitFiles.db = null;  // closed under us
+          if (error && transaction) {
+            try { transaction.abort(); } catch (e) { /* over already */ }
+          }
+          if (!error && KravitFiles.channel) KravitFiles.channel.postMessage({ paths: paths });
+          then(error);
+        });
+      });
+      function storeIn(transaction, then) {
         var store = transaction.objectStore(IDBFS.DB_STORE_NAME);
         var failed = null;
-        transaction.oncomplete = function() {
-          if (KravitFiles.channel) KravitFiles.channel.postMessage({ paths: paths });
-          then(null);
-        };
+        transaction.oncomplete = function() { then(null); };
         transaction.onerror = function(e) { failed = failed || transaction.error || e.target.error; e.preventDefault(); };
         transaction.onabort = function() { then(failed || transaction.error || new Error('aborted')); };
         try {
@@ -162,18 +288,18 @@ mergeInto(LibraryManager.library, {
           if (!onlyMissing) return store.put(record, path);
           var there = store.get(path);
           there.onsuccess = function() {
-            if (there.result && there.result.contents) KravitFiles.put(path, there.result);
-            else {
-              try {
-                store.put(record, path);
-              } catch (e) {
-                failed = e;
-                transaction.abort();
-              }
+            // A damaged record is replaced by the page's copy.
+            var usable = there.result !== undefined && !KravitFiles.damage(path, there.result);
+            try {
+              if (usable) KravitFiles.put(path, there.result);
+              else store.put(record, path);
+            } catch (e) {
+              failed = e;
+              transaction.abort();
             }
           };
         }
-      });
+      }
     },
 
     // Storage the browser keeps when it runs short, asked for once a city
@@ -183,15 +309,19 @@ mergeInto(LibraryManager.library, {
       KravitFiles.askedToPersist = true;
       var storage = navigator.storage;
       if (!storage || !storage.persist) return;
-      var asked = storage.persisted ? storage.persisted() : Promise.resolve(false);
-      asked.then(function(already) { return already || storage.persist(); }).then(function(kept) {
-        if (!kept && window.kravitPageParts)
-          window.kravitPageParts.say('Браузер может удалить ваши города, когда ему не хватит места.');
-      }, function() {});
+      try {
+        var asked = storage.persisted ? storage.persisted() : Promise.resolve(false);
+        asked.then(function(already) { return already || storage.persist(); }).then(function(kept) {
+          if (!kept && window.kravitPageParts)
+            window.kravitPageParts.say('Браузер может удалить ваши города, когда ему не хватит места.');
+        }, function() {});
+      } catch (e) { /* a browser that will not say */ }
     },
   },
 
-  // The player's directory in IndexedDB, read in before the game starts.
+  // The player's directory in IndexedDB, read in before the game starts;
+  // 1 when the browser keeps none (the directory is then the page's own,
+  // empty, and the player is told).
   kravit_web_mount_player__deps: ['$FS', '$IDBFS', '$KravitFiles'],
   kravit_web_mount_player: function(path) {
     return Asyncify.handleSleep(function(wakeUp) {
@@ -199,7 +329,16 @@ mergeInto(LibraryManager.library, {
       FS.mkdirTree(where);
       FS.mount(IDBFS, {}, where);
       KravitFiles.root = where;
-      FS.syncfs(true, function(error) { wakeUp(error ? 1 : 0); });
+      KravitFiles.load(function(error) {
+        if (error) {
+          KravitFiles.refused = true;
+          // The page's own directory in its place: the mount's fsync would
+          // go to IndexedDB.
+          try { FS.unmount(where); } catch (e) { /* none to leave */ }
+          if (Module.kravitPage && Module.kravitPage.storageRefused) Module.kravitPage.storageRefused(String(error));
+        }
+        wakeUp(error ? 1 : 0);
+      });
     });
   },
 
