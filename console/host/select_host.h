@@ -1,4 +1,5 @@
-// Where a program's host is chosen: the one place that knows every host.
+// Where a native program's host is chosen: the one place that knows every
+// native host (the browser's module picks its own, in web/main.cpp).
 #pragma once
 
 #include <memory>
