@@ -3,7 +3,6 @@
 // program that is not ours: time goes on, and once the script has ended it
 // is killed after a short grace, not waited on for as long as it sleeps.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <chrono>
 #include <cstdio>
@@ -76,12 +75,9 @@ TEST_P(BrokenProtocolTest, TheGameGoesOnAndEndsWithoutWaitingForIt) {
     EXPECT_GE(length, 0);
   }
 
-  const std::string pid_text = file_bytes(pid_file);
-  ASSERT_FALSE(pid_text.empty()) << "lost.exe never ran";
-  const int lost = std::stoi(pid_text);
-  const bool running = process_running(lost);
-  EXPECT_FALSE(running) << "lost.exe was left running";
-  if (running) kill(lost, SIGKILL);
+  const RecordedProcess lost = end_recorded_process(pid_file);
+  ASSERT_TRUE(lost.ran) << "lost.exe never ran";
+  EXPECT_FALSE(lost.was_running) << "lost.exe was left running";
 }
 
 // A message as the host reads it: its kind and length, then the payload.

@@ -1,5 +1,6 @@
 #include "fault_fixture.h"
 
+#include <csignal>
 #include <fstream>
 #include <regex>
 #include <stdexcept>
@@ -67,6 +68,15 @@ bool process_running(int pid) {
   const std::string stat = file_bytes("/proc/" + std::to_string(pid) + "/stat");
   const std::size_t paren = stat.rfind(')');
   return paren != std::string::npos && stat.size() > paren + 2 && stat[paren + 2] != 'Z';
+}
+
+RecordedProcess end_recorded_process(const std::filesystem::path& pid_file) {
+  const std::string pid_text = file_bytes(pid_file);
+  if (pid_text.empty()) return {};
+  const int pid = std::stoi(pid_text);
+  const bool running = process_running(pid);
+  if (running) ::kill(pid, SIGKILL);
+  return {true, running};
 }
 
 }  // namespace kravit_fault

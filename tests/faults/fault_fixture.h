@@ -85,4 +85,13 @@ bool reports_error(const std::string& standard_error, int code);
 // Whether the process is alive and not merely waiting to be reaped.
 bool process_running(int pid);
 
+// What became of a program that wrote its pid into a file: whether it ran
+// at all, and whether it was still running when asked; then it is killed,
+// so that a test leaves nothing of its own behind.
+struct RecordedProcess {
+  bool ran = false;
+  bool was_running = false;
+};
+RecordedProcess end_recorded_process(const std::filesystem::path& pid_file);
+
 }  // namespace kravit_fault

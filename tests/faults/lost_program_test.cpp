@@ -2,7 +2,6 @@
 // cannot be executed, is a directory or names a missing interpreter must
 // not stop the game from showing its message and going back to the menu.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <fstream>
 
@@ -80,12 +79,30 @@ TEST(LostProgramLeavesAHelper, TheGameGoesOnOnceLostExeHasEnded) {
   EXPECT_EQ(o.exit_status, 0) << o.standard_error;
   EXPECT_TRUE(dir.shot("menu.png") == kravit_test::menu_screen().image());
 
-  const std::string pid_text = file_bytes(pid_file);
-  ASSERT_FALSE(pid_text.empty()) << "lost.exe never ran";
-  const int helper = std::stoi(pid_text);
-  const bool running = process_running(helper);
-  EXPECT_TRUE(running) << "the game waited for the helper lost.exe left behind";
-  if (running) kill(helper, SIGKILL);
+  const RecordedProcess helper = end_recorded_process(pid_file);
+  ASSERT_TRUE(helper.ran) << "lost.exe never ran";
+  EXPECT_TRUE(helper.was_running) << "the game waited for the helper lost.exe left behind";
+}
+
+// A lost.exe that ends at once, leaving behind a process that holds its
+// socket and asks the host for its news (kind 3, empty) over and over,
+// never reading one reply: the game must not stay stuck sending them, but
+// reap lost.exe and go back to its menu.
+TEST(LostProgramLeavesAHelper, ThatAsksWithoutReadingAndTheGameGoesOn) {
+  GameDirectory dir;
+  dir.install_shipped_files();
+  const auto pid_file = dir.io() / "helper.pid";
+  std::ofstream(dir.game() / "lost.exe")
+      << "#!/bin/sh\n(while printf '\\003\\000\\000\\000\\000\\000\\000\\000'; do :; done)"
+         " >&3 2>/dev/null &\necho $! > '"
+      << pid_file.string() << "'\nexit 0\n";
+  fs::permissions(dir.game() / "lost.exe", kExecutable);
+  const Outcome o = dir.run(kIntoGame + "key F10\nkey Enter\nkey Space\nshot " +
+                            dir.shot_path("menu.png") + "\n");
+  EXPECT_EQ(o.exit_status, 0) << o.standard_error;
+  EXPECT_TRUE(dir.shot("menu.png") == kravit_test::menu_screen().image());
+
+  ASSERT_TRUE(end_recorded_process(pid_file).ran) << "lost.exe never ran";
 }
 
 }  // namespace

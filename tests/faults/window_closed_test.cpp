@@ -1,7 +1,6 @@
 // The window closed at awkward moments: the program ends at once with
 // status 0 and leaves every file whole, as it was or with whole added lines.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <fstream>
 #include <sstream>
@@ -113,12 +112,9 @@ TEST(WindowClosedDuringLostProgram, EndsTheGameWithoutWaitingForIt) {
   const Outcome o = dir.run(kIntoGame + "key F10\nkey Enter\nend\n");
   EXPECT_EQ(o.exit_status, 0) << o.standard_error;
 
-  const std::string pid_text = file_bytes(pid_file);
-  ASSERT_FALSE(pid_text.empty()) << "lost.exe never ran";
+  ASSERT_TRUE(end_recorded_process(pid_file).ran) << "lost.exe never ran";
   EXPECT_FALSE(std::filesystem::exists(dir.io() / "lost.done"))
       << "the game waited for lost.exe to end after the window was closed";
-  const int lost = std::stoi(pid_text);
-  if (process_running(lost)) kill(lost, SIGKILL);
 }
 
 }  // namespace

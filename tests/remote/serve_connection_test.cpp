@@ -23,6 +23,7 @@ class RecordingHost : public Host {
  public:
   static constexpr Time kNow = kUnitsPerSecond;
   std::vector<std::string> calls;
+  bool closed_ = false;
 
   void present(const Frame& frame) override {
     std::string pixels(frame.pixels.begin(), frame.pixels.end());
@@ -38,15 +39,20 @@ class RecordingHost : public Host {
   void wait(std::optional<Time> deadline) override {
     calls.push_back("wait " + (deadline ? std::to_string(*deadline) : "-"));
   }
+  void wait_between_polls(Time next_poll) override {
+    calls.push_back("between polls " + std::to_string(next_poll));
+  }
   void speaker_play(const SoundEntry& e) override {
     calls.push_back("play " + std::to_string(e.start) + " " + std::to_string(e.length) + " " +
                     std::to_string(e.frequency));
   }
   void speaker_cut(Time at) override { calls.push_back("cut " + std::to_string(at)); }
-  bool closed() const override { return false; }
+  bool closed() const override { return closed_; }
   void restore_display() override {}
-  void show_error(std::string_view) override {}
-  void launch(std::string_view, std::span<const Companion>) override {}
+  void show_error(std::string_view line) override { calls.push_back("error " + std::string(line)); }
+  void launch(std::string_view name, std::span<const Companion>) override {
+    calls.push_back("launch " + std::string(name));
+  }
   int run(const std::function<int()>& program) override { return program(); }
 };
 
@@ -55,6 +61,7 @@ struct Message {
   Request kind;
   std::string payload;
   std::vector<std::string> calls;  // what the host must be given
+  bool closed = false;             // the host's state throughout
 };
 void PrintTo(const Message& m, std::ostream* os) { *os << m.what; }
 
@@ -84,6 +91,7 @@ TEST_P(ServeConnectionTest, GivesTheHostOnlyWhatIsInRange) {
     ::shutdown(sockets[1], SHUT_WR);
   });
   RecordingHost host;
+  host.closed_ = m.closed;
   serve_connection(host, sockets[0], 0);
   ::close(sockets[0]);
   program.join();
@@ -108,12 +116,23 @@ INSTANTIATE_TEST_SUITE_P(
             "WaitWithinADay", Request::wait, "\x01" + le64(kDay), {"wait " + std::to_string(kDay)}},
         Message{"WaitTooFar", Request::wait, "\x01" + le64(kFar), {}},
         Message{"WaitBeforeTheStart", Request::wait, "\x01" + le64(-1), {}},
+        Message{"PollsWithinADay",
+                Request::wait_between_polls,
+                le64(kDay),
+                {"between polls " + std::to_string(kDay)}},
+        Message{"PollsTooFar", Request::wait_between_polls, le64(kFar), {}},
+        Message{"PollsBeforeTheStart", Request::wait_between_polls, le64(-1), {}},
         Message{"SoundFarAhead", Request::speaker_play, le64(kFar) + le64(kFar) + le64(440), {}},
         Message{"SoundBeforeTheStart", Request::speaker_play, le64(-1) + le64(1) + le64(440), {}},
         Message{"SoundOfNegativeLength", Request::speaker_play, le64(0) + le64(-1) + le64(440), {}},
         Message{"NegativeFrequency", Request::speaker_play, le64(0) + le64(1) + le64(-1), {}},
         Message{"CutFarAhead", Request::speaker_cut, le64(kFar), {}},
-        Message{"CutBeforeTheStart", Request::speaker_cut, le64(-1), {}}),
+        Message{"CutBeforeTheStart", Request::speaker_cut, le64(-1), {}},
+        Message{"Launch", Request::launch, "start.exe", {"launch start.exe"}},
+        // Once closed, nothing more starts, and no error may hold the exit.
+        Message{"LaunchAfterTheClose", Request::launch, "start.exe", {}, true},
+        Message{"Error", Request::show_error, "Error 53", {"error Error 53"}},
+        Message{"ErrorAfterTheClose", Request::show_error, "Error 53", {}, true}),
     [](const auto& info) { return info.param.what; });
 
 }  // namespace

@@ -72,6 +72,15 @@ class ClientHost : public Host {
     call(std::move(w));
   }
 
+  // The host decides how long a wait for a key lasts, as it would for its
+  // own program.
+  void wait_between_polls(Time next_poll) override {
+    send_unsent_frame();
+    Writer w(Request::wait_between_polls);
+    w.put64(next_poll);
+    call(std::move(w));
+  }
+
   void speaker_play(const SoundEntry& entry) override {
     Writer w(Request::speaker_play);
     w.put64(entry.start);

@@ -40,6 +40,12 @@ constexpr int kLookMs = 20;
 // not within a second never will.
 constexpr auto kHelloWithin = std::chrono::seconds(1);
 
+// A message is sent whole, and a reply finds room at once in the socket of
+// a program that reads its replies (it waits for each before it asks
+// again): one begun and not finished within a second, either way, is as
+// broken as a malformed one, and must not hold the host.
+constexpr auto kMessageWithin = std::chrono::seconds(1);
+
 // A program of ours sees the closing in its next reply and ends within a
 // few of its frames; half a second is ample for that and still too short
 // for the user to notice the wait.
@@ -80,6 +86,50 @@ void put_news(Host& backend, Writer& reply) {
   for (const KeyPress& key : keys) reply.put8(key.character), reply.put8(key.scan);
 }
 
+// When the host was first seen closed, shared by the sessions served
+// within one another (a launched program that has launched another), so
+// that one grace from the close ends them all. Their number is how deep
+// the launches are nested.
+class Closing {
+ public:
+  using time_point = std::chrono::steady_clock::time_point;
+
+  explicit Closing(Host& backend) : backend_(backend), outer_(innermost_) {
+    if (outer_) closed_at_ = outer_->closed_at_;
+    innermost_ = this;
+  }
+  ~Closing() { innermost_ = outer_; }
+  Closing(const Closing&) = delete;
+  Closing& operator=(const Closing&) = delete;
+
+  // The grace's end, once the host has been seen closed.
+  std::optional<time_point> grace_ends() {
+    if (!closed_at_ && backend_.closed())
+      for (Closing* c = this; c; c = c->outer_)
+        if (!c->closed_at_) c->closed_at_ = std::chrono::steady_clock::now();
+    if (!closed_at_) return std::nullopt;
+    return *closed_at_ + kGraceAfterClose;
+  }
+  bool grace_over() {
+    const auto ends = grace_ends();
+    return ends && std::chrono::steady_clock::now() >= *ends;
+  }
+
+  // How many sessions this thread is serving, one within the other.
+  static int depth() {
+    int n = 0;
+    for (const Closing* c = innermost_; c; c = c->outer_) ++n;
+    return n;
+  }
+
+ private:
+  Host& backend_;
+  Closing* outer_;
+  std::optional<time_point> closed_at_;
+  static thread_local Closing* innermost_;
+};
+thread_local Closing* Closing::innermost_ = nullptr;
+
 // What the launched program does next, as next_event sees it.
 enum class Next {
   request,  // its socket has something: a request, or its end or an error, which the read tells
@@ -102,26 +152,22 @@ bool has_ended(pid_t child) {
 // that is not ours, and the host is waited on here a tick at a time, so
 // that time passes (and a headless script goes on) while it runs. Once the
 // host has been closed, a program that has not ended within
-// kGraceAfterClose is abandoned: it may know nothing of the window and
-// would go on as long as it likes. Without a socket (fd < 0) only the
-// program's end and the host are looked at; without a child (0) the socket
-// and the host alone.
+// kGraceAfterClose of the close is abandoned, whatever it still asks for:
+// it may know nothing of the window, or not care, and would go on as long
+// as it likes. Without a socket (fd < 0) only the program's end and the
+// host are looked at; without a child (0) the socket and the host alone.
 Next next_event(Host& backend, int fd, pid_t child, bool ours,
-                std::chrono::steady_clock::time_point ticks_from) {
+                std::chrono::steady_clock::time_point ticks_from, Closing& closing) {
   using std::chrono::steady_clock;
-  std::optional<steady_clock::time_point> closed_at;
   for (;;) {
+    if (closing.grace_over()) return Next::abandon;
     pollfd p{fd, POLLIN, 0};
     const int ready = ::poll(&p, 1, kLookMs);
     // A request, or the socket's end or an error, which the read will tell.
     if (ready > 0 || (ready < 0 && errno != EINTR)) return Next::request;
     if (child != 0 && has_ended(child)) return Next::ended;
-    if (backend.closed()) {
-      if (!closed_at) closed_at = steady_clock::now();
-      if (steady_clock::now() - *closed_at >= kGraceAfterClose) return Next::abandon;
-    } else if (!ours && steady_clock::now() >= ticks_from) {
+    if (!backend.closed() && !ours && steady_clock::now() >= ticks_from)
       backend.wait(backend.now() + kUnitsPerTick);
-    }
   }
 }
 
@@ -139,6 +185,7 @@ struct Session {
   pid_t child;
   bool ours = false;                       // until it says hello
   std::vector<std::uint8_t> pixels_ = {};  // the latest frame's, masked
+  Closing closing{backend};
 
   // A time the program may name: not before the host started, and not
   // further ahead of the host's time than kNear.
@@ -151,12 +198,12 @@ struct Session {
     char next = 0;
     if (::recv(fd, &next, 1, MSG_PEEK | MSG_DONTWAIT) == 0) return false;
     Request kind{};
-    auto request = Reader::receive_request(fd, kind);
+    auto request = Reader::receive_request(fd, kind, message_deadline());
     if (!request) return ours = false;
     Writer reply;
     switch (handle(kind, *request, reply)) {
       case Outcome::reply:
-        if (reply.send(fd)) return true;
+        if (reply.send(fd, message_deadline())) return true;
         return ours = false;
       case Outcome::no_reply:
         return true;
@@ -164,6 +211,15 @@ struct Session {
         return ours = false;
     }
     return ours = false;
+  }
+
+  // Within kMessageWithin from now, and never past the grace after the
+  // host's close.
+  Deadline message_deadline() {
+    return [this, within = std::chrono::steady_clock::now() + kMessageWithin] {
+      const auto grace = closing.grace_ends();
+      return grace ? std::min(within, *grace) : within;
+    };
   }
 
   Outcome handle(Request kind, Reader& request, Writer& reply) {
@@ -176,6 +232,8 @@ struct Session {
         return on_poll(reply);
       case Request::wait:
         return on_wait(request, reply);
+      case Request::wait_between_polls:
+        return on_wait_between_polls(request, reply);
       case Request::show_error:
         return on_show_error(request);
       case Request::speaker_play:
@@ -236,8 +294,19 @@ struct Session {
     return Outcome::reply;
   }
 
+  Outcome on_wait_between_polls(Reader& request, Writer& reply) {
+    const Time next_poll = request.get64();
+    if (!request.ok() || !near(next_poll)) return Outcome::end;
+    backend.wait_between_polls(next_poll);
+    put_news(backend, reply);
+    return Outcome::reply;
+  }
+
+  // After the close nothing may hold the exit (a message box would, until
+  // its OK): the program has printed the line on its standard error, which
+  // is ours too.
   Outcome on_show_error(Reader& request) {
-    backend.show_error(request.rest());
+    if (!backend.closed()) backend.show_error(request.rest());
     return Outcome::no_reply;
   }
 
@@ -262,9 +331,9 @@ struct Session {
   }
 
   // A launched program's own companions would be beside it, not here;
-  // ours start none.
+  // ours start none. Once the host has been closed nothing more starts.
   Outcome on_launch(Reader& request, Writer& reply) {
-    backend.launch(request.rest(), {});
+    if (!backend.closed()) backend.launch(request.rest(), {});
     put_news(backend, reply);
     return Outcome::reply;
   }
@@ -274,15 +343,11 @@ struct Session {
 
 void serve_connection(Host& backend, int fd, pid_t child) {
   using std::chrono::steady_clock;
-  // A message is sent whole: one begun and not finished within the hello
-  // window is as broken as a malformed one, and must not hold the host.
-  const timeval within{std::chrono::seconds(kHelloWithin).count(), 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &within, sizeof within);
   Session session{backend, fd, child};
   const auto started = steady_clock::now();
   Next next = Next::request;
   while (next == Next::request) {
-    next = next_event(backend, fd, child, session.ours, started + kHelloWithin);
+    next = next_event(backend, fd, child, session.ours, started + kHelloWithin, session.closing);
     if (next == Next::request && !session.take_request()) break;
   }
   // The session is over and the program may live on: its socket is closed,
@@ -291,7 +356,7 @@ void serve_connection(Host& backend, int fd, pid_t child) {
   if (next == Next::request) {
     ::shutdown(fd, SHUT_RDWR);
     if (child == 0) return;
-    next = next_event(backend, -1, child, session.ours, started);
+    next = next_event(backend, -1, child, session.ours, started, session.closing);
   }
   if (child == 0) return;
   if (next == Next::abandon) ::kill(child, SIGKILL);
@@ -332,7 +397,11 @@ std::optional<std::string> find_program(std::string_view name,
 }
 
 void launch_and_serve(Host& backend, std::string_view name, std::span<const Companion> companions) {
-  const auto path = find_program(name, companions);
+  if (backend.closed()) return;
+  // A program launched too deep is as one that is not there: a program
+  // that launches itself again must not fill the machine with processes.
+  const auto path =
+      Closing::depth() < kDeepestLaunch ? find_program(name, companions) : std::nullopt;
   if (!path) return report(name, "not found");
 
   int sockets[2];

@@ -25,9 +25,16 @@ std::optional<std::string> find_program(std::string_view name,
                                         std::span<const Companion> companions,
                                         const std::filesystem::path& beside);
 
+// How many launched programs may run one within the other: each asks the
+// host for its own launches, so the host counts them. The programs need
+// one (the game runs start and win); past the limit a program is not
+// found.
+inline constexpr int kDeepestLaunch = 4;
+
 // Starts the program directly (no shell) and serves it from `backend`
 // until it has ended; a program that cannot be found or started is only
-// reported on standard error.
+// reported on standard error. Once the host has been closed nothing is
+// started.
 void launch_and_serve(Host& backend, std::string_view name, std::span<const Companion> companions);
 
 // Serves the program at the other end of the connected socket `fd` until

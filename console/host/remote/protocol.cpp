@@ -1,8 +1,9 @@
 #include "protocol.h"
 
+#include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace console::host::remote {
@@ -13,20 +14,44 @@ namespace {
 // is allocated or read.
 constexpr std::uint32_t kLargestMessage = 4 + 4 + 16 + 640 * 480;
 
-bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
+// How often a deadline is asked again while a message waits on the other
+// side: it may have come nearer meanwhile.
+constexpr auto kLookAgain = std::chrono::milliseconds(20);
+
+// True once fd is ready for `events` (or has an error or hang-up, which
+// the call then made tells), false when the deadline passes first.
+bool ready_by(int fd, short events, const Deadline& by) {
+  using std::chrono::steady_clock;
+  for (;;) {
+    const auto left = by() - steady_clock::now();
+    if (left <= steady_clock::duration::zero()) return false;
+    const auto look = std::chrono::ceil<std::chrono::milliseconds>(
+        std::min<steady_clock::duration>(left, kLookAgain));
+    pollfd p{fd, events, 0};
+    const int ready = ::poll(&p, 1, static_cast<int>(look.count()));
+    if (ready > 0 || (ready < 0 && errno != EINTR)) return true;
+  }
+}
+
+// With a deadline the calls never block: each waits in ready_by first.
+bool write_all(int fd, const std::uint8_t* data, std::size_t size, const Deadline& by) {
+  const int flags = MSG_NOSIGNAL | (by ? MSG_DONTWAIT : 0);
   while (size > 0) {
-    const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
+    if (by && !ready_by(fd, POLLOUT, by)) return false;
+    const ssize_t n = ::send(fd, data, size, flags);
+    if (n < 0 && (errno == EINTR || (by && (errno == EAGAIN || errno == EWOULDBLOCK)))) continue;
     if (n <= 0) return false;
     data += n, size -= static_cast<std::size_t>(n);
   }
   return true;
 }
 
-bool read_all(int fd, std::uint8_t* data, std::size_t size) {
+bool read_all(int fd, std::uint8_t* data, std::size_t size, const Deadline& by) {
+  const int flags = by ? MSG_DONTWAIT : 0;
   while (size > 0) {
-    const ssize_t n = ::read(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
+    if (by && !ready_by(fd, POLLIN, by)) return false;
+    const ssize_t n = ::recv(fd, data, size, flags);
+    if (n < 0 && (errno == EINTR || (by && (errno == EAGAIN || errno == EWOULDBLOCK)))) continue;
     if (n <= 0) return false;
     data += n, size -= static_cast<std::size_t>(n);
   }
@@ -47,34 +72,34 @@ void Writer::put64(std::int64_t v) {
   put32(static_cast<std::uint32_t>(u)), put32(static_cast<std::uint32_t>(u >> 32));
 }
 
-bool Writer::send(int fd) {
+bool Writer::send(int fd, const Deadline& by) {
   // The length word closes the header: after the kind in a request.
   const auto length = static_cast<std::uint32_t>(bytes_.size() - header_);
   for (int i = 0; i < 4; ++i)
     bytes_[header_ - 4 + i] = static_cast<std::uint8_t>(length >> (8 * i));
-  return write_all(fd, bytes_.data(), bytes_.size());
+  return write_all(fd, bytes_.data(), bytes_.size(), by);
 }
 
-std::optional<Reader> Reader::receive_request(int fd, Request& kind) {
+std::optional<Reader> Reader::receive_request(int fd, Request& kind, const Deadline& by) {
   std::uint8_t header[8];
-  if (!read_all(fd, header, sizeof header)) return std::nullopt;
+  if (!read_all(fd, header, sizeof header, by)) return std::nullopt;
   kind = static_cast<Request>(word(header));
   const std::uint32_t length = word(header + 4);
   if (length > kLargestMessage) return std::nullopt;
   Reader r;
   r.bytes_.resize(length);
-  if (!read_all(fd, r.bytes_.data(), length)) return std::nullopt;
+  if (!read_all(fd, r.bytes_.data(), length, by)) return std::nullopt;
   return r;
 }
 
 std::optional<Reader> Reader::receive_reply(int fd) {
   std::uint8_t header[4];
-  if (!read_all(fd, header, sizeof header)) return std::nullopt;
+  if (!read_all(fd, header, sizeof header, {})) return std::nullopt;
   const std::uint32_t length = word(header);
   if (length > kLargestMessage) return std::nullopt;
   Reader r;
   r.bytes_.resize(length);
-  if (!read_all(fd, r.bytes_.data(), length)) return std::nullopt;
+  if (!read_all(fd, r.bytes_.data(), length, {})) return std::nullopt;
   return r;
 }
 

@@ -3,7 +3,9 @@
 // into the same window, reads the same keys and shares the same clock.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,7 +34,14 @@ enum class Request : std::uint32_t {
   launch,
   speaker_play,
   speaker_cut,
+  wait_between_polls,  // a wait the program's polls leave to the host
 };
+
+// When the host gives up on a message to or from a launched program that
+// has begun: asked again as the message goes, for it may come nearer (the
+// host's closing). Empty: never; a program waits on its host as long as
+// the host takes.
+using Deadline = std::function<std::chrono::steady_clock::time_point()>;
 
 // Builds a message: a little-endian word for the kind and one for the length,
 // then the payload.
@@ -44,8 +53,9 @@ class Writer {
   void put32(std::uint32_t v);
   void put64(std::int64_t v);
   void put_bytes(std::string_view b) { bytes_.insert(bytes_.end(), b.begin(), b.end()); }
-  // Sends the message; false when the other side has gone.
-  bool send(int fd);
+  // Sends the message; false when the other side has gone, or has not
+  // taken it all by the deadline.
+  bool send(int fd, const Deadline& by = {});
 
  private:
   std::size_t header_;
@@ -56,8 +66,9 @@ class Writer {
 class Reader {
  public:
   // Receives a request (with its kind) or a reply; nothing when the other
-  // side has gone or sent something malformed.
-  static std::optional<Reader> receive_request(int fd, Request& kind);
+  // side has gone, sent something malformed or not all of it by the
+  // deadline.
+  static std::optional<Reader> receive_request(int fd, Request& kind, const Deadline& by = {});
   static std::optional<Reader> receive_reply(int fd);
 
   std::uint8_t get8();

@@ -30,6 +30,7 @@
 
 #include "../ega_colours.h"
 #include "../picture_pacing.h"
+#include "../remote/error_text.h"
 #include "../remote/launch_server.h"
 #include "../sound_log.h"
 #include "../window_title.h"
@@ -254,6 +255,7 @@ WindowHost::WindowHost(std::string_view program_name, std::optional<Scaling> sca
 void WindowHost::open() {
   utf8_titles_ = let_titles_carry_utf8();
   keep_alsa_quiet();
+  keep_pulseaudio_quiet();
   // A word game left in its menu should not keep the screen awake.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   // With no display SDL falls back to drivers nobody can see or type into;
@@ -510,9 +512,12 @@ int WindowHost::run(const std::function<int()>& program) {
     std::lock_guard lock(error_mutex_);
     error = error_line_;
   }
-  if (error) {
+  // After the close the line is on standard error only: a box would hold
+  // the exit until its OK.
+  if (error && !closed_) {
     SDL_HideWindow(window_);
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, name_.c_str(), error->c_str(), nullptr);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, name_.c_str(),
+                             remote::shown_safely(*error).c_str(), nullptr);
   }
   if (failure) std::rethrow_exception(failure);
   return status;
