@@ -1,7 +1,9 @@
 #include "console_core.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <utility>
 
 #include "circle.h"
@@ -129,8 +131,18 @@ std::string Console::poll_key() {
     const bool polled_just_before = last_empty_poll_ == operations_ - 1;
     last_empty_poll_ = operations_;
     if (!polled_just_before) return {};
-    host_.wait_between_polls(host_.now() + host::kUnitsPerTick);
-    take_host_keys();
+    const host::Time asked_at = host_.now();
+    host_.wait_between_polls(asked_at + host::kUnitsPerTick);
+    bool key_came = false;
+    while (const auto arrived = host_.take_key()) keyboard_.accept(*arrived), key_came = true;
+    // A host may let the wait run on past the next poll, to a key say; the
+    // program would have polled once a tick meanwhile, and its polls count
+    // among the steps that locate an error, the same on every host.
+    const host::Time ticks = (host_.now() - asked_at) / host::kUnitsPerTick;
+    const host::Time polls = std::max<host::Time>(0, key_came ? ticks : ticks - 1);
+    operations_ += static_cast<long>(
+        std::min<host::Time>(polls, std::numeric_limits<long>::max() - operations_));
+    last_empty_poll_ = operations_;
     press = keyboard_.take();
     if (!press) return {};
   }

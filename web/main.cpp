@@ -1,6 +1,8 @@
 // The three programs in one module for a web page: the game, and the two
 // animations it runs in the same page. The page says which to start and
 // whether a script plays it (the headless host's contract, for tests).
+#include <emscripten.h>
+
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -113,6 +115,10 @@ SoundLog sound_log(bool wanted) {
   return SoundLog(file);
 }
 
+// A script runs on the page's own thread, which answers nothing while it
+// does: it gives the page a turn once this long has passed since the last.
+constexpr double kLongestRunWithoutTurnMs = 10;
+
 ScriptOutlets page_outlets() {
   return {
       .shot =
@@ -121,10 +127,16 @@ ScriptOutlets page_outlets() {
             to_rgba(frame, image);
             kravit_web_shot(path.c_str(), image.bytes.data(), image.width, image.height);
           },
-      .launch = [](Host& host, std::string_view name,
-                   std::span<const Companion> companions) {
-        launch_in_module(host, kPrograms, name, companions);
-      },
+      .launch =
+          [](Host& host, std::string_view name, std::span<const Companion> companions) {
+            launch_in_module(host, kPrograms, name, companions);
+          },
+      .let_host_run =
+          [turn_at = emscripten_get_now()]() mutable {
+            if (emscripten_get_now() - turn_at < kLongestRunWithoutTurnMs) return;
+            kravit_web_wait(0);
+            turn_at = emscripten_get_now();
+          },
   };
 }
 

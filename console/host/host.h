@@ -82,8 +82,9 @@ class Host {
   // The program polls for a key again and again with nothing in between:
   // until the next poll is due nothing but a key can change what it does,
   // all its sound being queued already. A host whose every wake costs
-  // (a browser's) may wait on until a key comes or it is closed; the rest
-  // keep the poll's pace, which their clocks and scripts follow.
+  // (a browser's) may wait on until a key comes or it is closed, and so
+  // may one whose clock is virtual (a script's), moving it on to where a
+  // key comes; the rest keep the poll's pace, which their clocks follow.
   virtual void wait_between_polls(Time next_poll) { wait(next_poll); }
 
   // The speaker: entries arrive in order, each starting no earlier than the

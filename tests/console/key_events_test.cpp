@@ -177,13 +177,14 @@ TEST_F(KeyEventsTest, PollKeyGivesCharactersAsOneByteAndOtherKeysAsZeroAndScan) 
   EXPECT_EQ(console_.poll_key(), "");
 }
 
-// A host that records the waits a polling program asks of it.
+// A host that records the waits a polling program asks of it, keeping
+// the poll's pace (the headless host's own would run the script out).
 class PollWaitHost : public console::host::HeadlessHost {
  public:
   PollWaitHost() : HeadlessHost(console::host::parse_script("wait 1000\n"), 0, ".") {}
   void wait_between_polls(console::host::Time next_poll) override {
     asked.push_back(next_poll - now());
-    HeadlessHost::wait_between_polls(next_poll);
+    wait(next_poll);
   }
   std::vector<console::host::Time> asked;  // how far ahead each next poll was
 };

@@ -3,7 +3,6 @@
 // up to the program's own deadline.
 #include "headless_host.h"
 
-
 namespace console::host {
 
 HeadlessHost::HeadlessHost(std::vector<Command> script, Time start_time_of_day,
@@ -36,6 +35,7 @@ std::optional<KeyPress> HeadlessHost::take_key() {
 
 void HeadlessHost::wait(std::optional<Time> deadline) {
   while (!closed_) {
+    if (outlets_.let_host_run) outlets_.let_host_run();
     if (deadline && *deadline <= clock_) return;
     if (wait_until_) {
       if (deadline && *deadline <= *wait_until_) {
@@ -48,6 +48,11 @@ void HeadlessHost::wait(std::optional<Time> deadline) {
     if (run_next_command()) return;  // keys handed over: the program runs on
   }
 }
+
+// Polled a tick at a time, the program would see only its polls come back
+// empty until a key comes: so the clock goes at once to where the script
+// hands one over, taking any shot on the way at its own time.
+void HeadlessHost::wait_between_polls(Time) { wait(std::nullopt); }
 
 bool HeadlessHost::run_next_command() {
   if (next_command_ == script_.size()) {

@@ -16,10 +16,13 @@ namespace console::host {
 
 // Where a script's shots and a program's launches go: PNG files and
 // programs started beside it on this machine, or whatever a host that runs
-// the same script elsewhere (a browser page) does with them.
+// the same script elsewhere (a browser page) does with them. A host that
+// must not be held for long at a time (a page, which stops answering) is
+// given a turn each time the program waits.
 struct ScriptOutlets {
   std::function<void(const std::filesystem::path&, const Frame&)> shot;
   std::function<void(Host&, std::string_view, std::span<const Companion>)> launch;
+  std::function<void()> let_host_run = {};
 };
 
 // PNG files and launched processes (headless_environment.cpp).
@@ -39,6 +42,10 @@ class HeadlessHost : public Host {
   Time now() override { return clock_; }
   Time start_time_of_day() const override { return start_time_of_day_; }
   void wait(std::optional<Time> deadline) override;
+  // Nothing but a key changes what the program does, so the clock goes
+  // straight on to the script's next key (or its end): a long wait costs
+  // no more than a short one.
+  void wait_between_polls(Time next_poll) override;
   void speaker_play(const SoundEntry& entry) override { sound_log_.play(entry); }
   void speaker_cut(Time at) override { sound_log_.cut(at); }
   bool closed() const override { return closed_; }
