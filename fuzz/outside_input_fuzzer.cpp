@@ -1,7 +1,7 @@
 // The inputs that reach a program from outside it, chosen by the first
 // byte: a headless script driving a small program, a drawing string from
-// any start point, (when it is there) what the launch protocol serves, and
-// the window's remembered settings file.
+// any start point, what the launch protocol serves, and the window's
+// remembered settings file.
 // A refused script and error 5 are legal outcomes; a crash, undefined
 // behaviour, a hang or a huge allocation are not.
 #include <cstddef>
@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "console/console.h"
@@ -21,11 +22,7 @@
 #include "console/host/headless/script.h"
 #include "console/host/window_config.h"
 #include "console/program.h"
-
-#if __has_include("serve_input.h")
-#include "serve_input.h"
-#define KRAVIT_FUZZ_SERVE 1
-#endif
+#include "fuzz/serve_input.h"
 
 namespace {
 using console::host::Command;
@@ -45,6 +42,11 @@ const std::filesystem::path& scratch_directory() {
     return std::filesystem::path(pattern);
   }();
   return directory;
+}
+
+void remove_scratch_directory() {
+  std::error_code ignored;
+  std::filesystem::remove_all(scratch_directory(), ignored);
 }
 
 // Like the menu: polls keys, draws a little, types, asks for a line, plays.
@@ -143,6 +145,14 @@ void read_window_config(std::string_view text) {
 }
 }  // namespace
 
+// The scratch directory is made before its removal is registered, so that
+// it is removed at the end of the run before it is destroyed.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  scratch_directory();
+  std::atexit(remove_scratch_directory);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::uint8_t* rest = data + 1;
@@ -155,9 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       run_drawing(rest, rest_size);
       break;
     case 2:
-#ifdef KRAVIT_FUZZ_SERVE
       fuzz_serve_input(rest, rest_size);
-#endif
       break;
     case 3:
       read_window_config(std::string_view(reinterpret_cast<const char*>(rest), rest_size));

@@ -2,7 +2,7 @@
 # Sets up, builds everything from nothing and runs the whole test suite:
 # plainly, the browser's site in headless Chromium, under the address and
 # undefined-behaviour sanitizers, the threaded parts under the thread
-# sanitizer, the fuzz target for a bounded time, and the Debian package as
+# sanitizer, the three fuzzers for a bounded time, and the Debian package as
 # a player would install it.
 set -eu
 cd "$(dirname "$0")/.."
