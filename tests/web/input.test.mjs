@@ -15,7 +15,8 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { engines, launch, recordConsole } from './lib/browser.mjs';
-import { computerCities, handedOn, playerCities } from './lib/cities.mjs';
+import { playerCities } from './lib/cities.mjs';
+import { computerAnswer } from './lib/computer_answer.mjs';
 import { NativeRun } from './lib/native.mjs';
 import { decodePng } from './lib/png.mjs';
 import { CellReader, sameAs, screenOf, waitForScreen } from './lib/screen.mjs';
@@ -312,18 +313,11 @@ for (const engine of engines) test(`${engine}: a phone's text, the browser's key
     await shows(city);
     await typing.enter(ways);
     used.push(city);
-    letter = handedOn(city);
-    const answers = computerCities(letter);
-    let answer;
-    await waitForScreen(page, (image) => {
-      answer = reader.read(image, row + 1, 5);
-      return answers.includes(answer) && !used.includes(answer) ? null
-        : `row ${row + 1} shows "${answer}", not one of the unnamed cities for "${letter}": ${city} not accepted`;
-    }, { what: `the computer's answer to ${city}`, dir });
+    const { answer, letter: next } = await computerAnswer(page, reader, { row, city, used, dir });
     assert.equal(reader.read((await screenOf(page)).image, row, FIELD), city, 'the city is not shown as typed');
     assert.equal(await page.evaluate(() => document.getElementById('keys').value), '', 'the field is not cleared');
     used.push(answer);
-    letter = handedOn(answer);
+    letter = next;
     row += 1;
   });
 

@@ -10,7 +10,8 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { engines, launch, recordConsole } from './lib/browser.mjs';
-import { computerCities, handedOn, playerCities } from './lib/cities.mjs';
+import { playerCities } from './lib/cities.mjs';
+import { computerAnswer } from './lib/computer_answer.mjs';
 import { keyPresser, russianKey, textInserter } from './lib/keys.mjs';
 import { NativeRun, shotNames } from './lib/native.mjs';
 import { decodePng } from './lib/png.mjs';
@@ -161,17 +162,10 @@ for (const engine of engines) test(`${engine}: the live page, played in real tim
     }, { what: `${city} typed`, dir });
     await key('Enter');
     used.push(city);
-    letter = handedOn(city);
-    const answers = computerCities(letter);
-    let answer;
-    await waitForScreen(page, (image) => {
-      answer = reader.read(image, row + 1, 5);
-      return answers.includes(answer) && !used.includes(answer) ? null
-        : `row ${row + 1} shows "${answer}", not one of the unnamed cities for "${letter}"`;
-    }, { what: `the computer's answer to ${city}`, dir });
+    const { answer, letter: next } = await computerAnswer(page, reader, { row, city, used, dir });
     assert.equal(reader.read((await screenOf(page)).image, row, 45), city, 'the player\'s city is gone');
     used.push(answer);
-    letter = handedOn(answer);
+    letter = next;
     row += 1;
   };
 
