@@ -58,7 +58,8 @@ void Screen::print(std::string_view bytes) {
       ++cursor_row;
       cursor_column = 1;
     } else if (i + 1 == bytes.size()) {
-      cursor_row = std::min(cursor_row, region_bottom);
+      // The wrap waits on the row just printed, which may be the one below
+      // the region: an erase after it must find that row's cells.
       cursor_column = 0;
     } else {
       scroll();

@@ -130,6 +130,34 @@ TEST_F(LineInputTest, BackspaceAndLeftFromColumnOneGoToColumnEightyOfTheRowAbove
   EXPECT_EQ(cursor(), std::make_pair(7, 1));
 }
 
+// Typing into column 80 of the region's bottom row, or of the row below it
+// (the last), leaves a pending wrap on that row: Backspace blanks that
+// row's cells, not the row above's. Enter then scrolls the region once.
+TEST_F(LineInputTest, BackspaceAfterAPendingWrapErasesOnTheRowTyped) {
+  struct Case {
+    int row;           // where the line is typed
+    int typed_after;   // where it shows after Enter
+    int above_after;   // where the text of the row above it shows then
+  };
+  const Case cases[] = {{24, 23, 22}, {25, 25, 23}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    console_.clear_screen();
+    console_.move_cursor(c.row - 1, 79);
+    console_.print_text("PQ");
+    console_.move_cursor(c.row, 78);
+    type("xyz");
+    press("Backspace");
+    press("Backspace");
+    press("Enter");
+    EXPECT_EQ(console_.input_line("", false), "x");
+    EXPECT_TRUE(text_shows(screen(), c.typed_after, 78, "x"));
+    EXPECT_TRUE(cell_filled(screen(), c.typed_after, 79, 0));
+    EXPECT_TRUE(cell_filled(screen(), c.typed_after, 80, 0));
+    EXPECT_TRUE(text_shows(screen(), c.above_after, 79, "PQ"));
+  }
+}
+
 TEST_F(LineInputTest, BackspaceLeftAndEscOnAnEmptyLineDoNothing) {
   console_.move_cursor(3, 10);
   console_.print_text("AB");
