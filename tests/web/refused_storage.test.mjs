@@ -193,3 +193,20 @@ test('an IndexedDB that never answers holds the game only to a deadline', { time
   assert.match(await message(page), /Браузер не сохранил города: после перезагрузки их не будет\./);
   assert.ok((await pageLines(page, K)).includes(city), 'the city kept in the page');
 });
+
+// A database that never opens (a browser stuck on its storage, or virtual
+// time that never lets it finish): the page says what the game waits for,
+// and at the deadline the game plays on the page's own files.
+test('an IndexedDB that never opens: the page says what the game waits for', { timeout: 120000 }, async (t) => {
+  const server = await serve(siteDir);
+  const { browser, close } = await launch();
+  t.after(async () => { await close(); await server.close(); });
+  const shots = natives();
+  const { page } = await openGame(browser, server, (p) => p.evaluateOnNewDocument(() => {
+    IDBFactory.prototype.open = () => ({});
+  }));
+  await until(() => message(page), (m) => /ждёт, пока браузер откроет хранилище/.test(m), 'the waiting line');
+  await started(page);
+  await toMenu(page, shots);
+  assert.match(await message(page), REFUSED);
+});

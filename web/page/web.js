@@ -107,6 +107,7 @@
   };
 
   const damagedFiles = [];  // the player's stored files found damaged
+  const WAITING_FOR_STORAGE = 'Игра ждёт, пока браузер откроет хранилище городов…';
   window.Module = {
     canvas: canvas,
     print: line => console.log(line),
@@ -135,6 +136,12 @@
       storageRefused(why) {
         console.warn(`KRAVIT: the browser keeps no files for the site: ${why}`);
         page.say('Браузер не даёт хранить города: добавленные пропадут после перезагрузки.');
+      },
+      // The player's stored files are slow to come (or never will): the
+      // page says what the game waits for, until the files or the deadline.
+      waitingForStorage(waiting) {
+        if (waiting) page.say(WAITING_FOR_STORAGE);
+        else if (message.textContent === WAITING_FOR_STORAGE) page.say('');
       },
       damaged(name) {
         if (!damagedFiles.includes(name)) damagedFiles.push(name);

@@ -21,6 +21,8 @@ mergeInto(LibraryManager.library, {
     // Longer than IndexedDB ever takes when it works; an answer that never
     // comes must not hold the game (or the site's lock) for ever.
     deadlineMs: 5000,
+    // A mount slower than this is told on the page: the game waits for it.
+    slowMountMs: 2000,
 
     init: function() {
       try {
@@ -329,7 +331,13 @@ mergeInto(LibraryManager.library, {
       FS.mkdirTree(where);
       FS.mount(IDBFS, {}, where);
       KravitFiles.root = where;
+      var page = Module.kravitPage;
+      var slow = setTimeout(function() {
+        if (page && page.waitingForStorage) page.waitingForStorage(true);
+      }, KravitFiles.slowMountMs);
       KravitFiles.load(function(error) {
+        clearTimeout(slow);
+        if (page && page.waitingForStorage) page.waitingForStorage(false);
         if (error) {
           KravitFiles.refused = true;
           // The page's own directory in its place: the mount's fsync would
