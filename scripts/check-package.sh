@@ -1,25 +1,26 @@
 #!/bin/sh
-# Builds the Debian package and checks it as Debian and a player would meet
-# it: lintian finds nothing to warn about, hardening included; unpacked into
-# a scratch root, the command answers --version, the manual page renders
-# cleanly, the icons, the metainfo and the desktop entry are valid, and the
-# installed kravit started from another directory with an empty home adds a
-# city that a second start finds.
+# Builds the Debian package (scripts/package.sh, in build-pkg/), or takes
+# the one given, and checks it as Debian and a player would meet it: it
+# depends on the libraries the programs link and recommends what they use
+# when it is there; lintian finds nothing to warn about, hardening
+# included; unpacked into a scratch root, the command answers --version,
+# the manual page renders cleanly, the icons, the metainfo and the desktop
+# entry are valid, and the installed kravit started from another directory
+# with an empty home adds a city that a second start finds.
 set -eu
 cd "$(dirname "$0")/.."
-rm -rf build-pkg
-cmake -S . -B build-pkg -DCMAKE_BUILD_TYPE=Release -DKRAVIT_TESTS=OFF -DKRAVIT_BENCHMARKS=OFF >/dev/null
-cmake --build build-pkg -j"$(nproc)"
-(cd build-pkg && cpack >/dev/null)
-deb=$(ls build-pkg/kravit_*.deb)
+if [ $# -gt 0 ]; then
+  deb=$(realpath "$1")
+else
+  sh scripts/package.sh build-pkg >/dev/null
+  deb=$(ls "$PWD"/build-pkg/kravit_*.deb)
+fi
 
 failed=0
 fail() { echo "package check: $*"; failed=1; }
 
-# Run-time libraries only.
-depends=$(dpkg-deb -f "$deb" Depends)
-case "$depends" in *-dev*) fail "package depends on a development package: $depends" ;; esac
-echo "package: $deb; depends: $depends"
+echo "package: $deb; depends: $(dpkg-deb -f "$deb" Depends); recommends: $(dpkg-deb -f "$deb" Recommends)"
+sh packaging/check-relations.sh "$deb" || failed=1
 
 # No error or warning, and at the informational level no hardening missing.
 lint=$(lintian -I "$deb" 2>&1 | grep -v '^running with root privileges' || true)

@@ -1,12 +1,13 @@
 #!/bin/sh
-# Installs the Debian packages that building the game (and, with --test,
-# testing it and checking its package) needs and that are not there yet.
+# Installs the Debian packages that building the game and its package
+# (and, with --test, testing it and checking the package) needs and that
+# are not there yet; as root itself, else through sudo.
 set -eu
-packages="cmake g++ make pkg-config libsdl2-dev libpng-dev console-cyrillic"
+packages="cmake g++ make pkg-config libsdl2-dev libpng-dev console-cyrillic dpkg-dev file"
 web="emscripten node-acorn"
 case "${1:-}" in
   --test) packages="$packages libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-apps \
-    libgeonames-common clang libclang-rt-14-dev dpkg-dev lintian appstream desktop-file-utils file \
+    libgeonames-common clang libclang-rt-14-dev lintian appstream desktop-file-utils \
     $web chromium firefox-esr webkit2gtk-driver pulseaudio pulseaudio-utils" ;;
   --web) packages="cmake make console-cyrillic $web" ;;
 esac
@@ -19,6 +20,12 @@ for p in $packages; do
 done
 [ -z "$missing" ] && exit 0
 sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "setup-debian: these packages are missing:$missing; run this as root, or install sudo" >&2
+    exit 1
+  fi
+  sudo="sudo"
+fi
 $sudo apt-get update
 $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
