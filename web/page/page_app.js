@@ -37,6 +37,9 @@
     watch(registration.waiting);
     watch(registration.installing);
     registration.addEventListener('updatefound', () => watch(registration.installing));
+    // Each visit asks for the newest version itself, rather than trust the
+    // browser to look on its navigation, which it may put off while busy.
+    if (hadOne()) registration.update().catch(() => {});
     // A long visit hears of a new version when the player comes back to it.
     document.addEventListener('visibilitychange', () => {
       if (!document.hidden) registration.update().catch(() => {});
