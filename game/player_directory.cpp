@@ -13,6 +13,7 @@
 #include <string>
 
 #include "console/file_system.h"
+#include "console/host/kit/own_directory.h"
 
 namespace game {
 
@@ -37,10 +38,9 @@ std::optional<fs::path> shipped_city_files(const fs::path& program_directory) {
 std::optional<fs::path> shipped_city_files() {
   // The program itself, not the link on the path (<prefix>/games/kravit)
   // it may have been started by.
-  std::error_code error;
-  const fs::path self = fs::read_symlink("/proc/self/exe", error);
-  if (error) return std::nullopt;
-  return shipped_city_files(self.parent_path());
+  const fs::path programs = console::host::own_directory();
+  if (programs.empty()) return std::nullopt;
+  return shipped_city_files(programs);
 }
 
 fs::path player_directory() {

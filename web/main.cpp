@@ -12,7 +12,6 @@
 #include "console/file_system.h"
 #include "console/files.h"
 #include "console/host/headless/headless_host.h"
-#include "console/host/web/durable_files.h"
 #include "console/host/web/web_host.h"
 #include "console/program.h"
 #include "game/city_import.h"
@@ -20,6 +19,8 @@
 #include "game/menu.h"
 #include "game/player_directory.h"
 #include "title_animation/title.h"
+#include "web/durable_files.h"
+#include "web/module_programs.h"
 
 extern "C" {
 int kravit_web_option(const char* name, char* to, int size);
@@ -103,6 +104,11 @@ const ModuleProgram kPrograms[] = {
     {"win", &cat::kProgram, cat::cat_animation},
 };
 
+void launch_module_program(Host& host, std::string_view name,
+                           std::span<const Companion> companions) {
+  launch_in_module(host, kPrograms, name, companions);
+}
+
 const ModuleProgram* program_named(std::string_view name) {
   for (const ModuleProgram& program : kPrograms)
     if (program.file_name == name) return &program;
@@ -127,10 +133,7 @@ ScriptOutlets page_outlets() {
             to_rgba(frame, image);
             kravit_web_shot(path.c_str(), image.bytes.data(), image.width, image.height);
           },
-      .launch =
-          [](Host& host, std::string_view name, std::span<const Companion> companions) {
-            launch_in_module(host, kPrograms, name, companions);
-          },
+      .launch = launch_module_program,
       .let_host_run =
           [turn_at = emscripten_get_now()]() mutable {
             if (emscripten_get_now() - turn_at < kLongestRunWithoutTurnMs) return;
@@ -143,12 +146,7 @@ ScriptOutlets page_outlets() {
 // The headless host's script, clock and outlets in the page; the player's
 // directory lasts as long as the page.
 int run_script(const ModuleProgram& program, const std::string& script) {
-  Time start = 12 * 3600 * kUnitsPerSecond;
-  if (const auto clock = option("clock")) {
-    const auto parsed = parse_time_of_day(*clock);
-    if (!parsed) throw std::runtime_error("clock is \"" + *clock + "\"; it must be HH:MM:SS");
-    start = *parsed;
-  }
+  const Time start = script_time_of_day(option("clock"), "clock");
   static PageFileSystem files;
   console::use_file_system(&files);
   HeadlessHost host(parse_script(script), start, "", sound_log(true), page_outlets());
@@ -166,7 +164,8 @@ int run_live(const ModuleProgram& program) {
   } else {
     console::use_file_system(&for_the_visit);
   }
-  WebHost host(program.description->name, kPrograms, sound_log(option("soundlog") == "1"));
+  WebHost host(program.description->name, launch_module_program,
+               sound_log(option("soundlog") == "1"));
   host.on_page_request(serve_import);
   return console::run_on_host(host, program.flow, *program.description);
 }

@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include "kit/window_keys.h"
+
 namespace console::host {
 
 namespace {
@@ -49,10 +51,8 @@ std::string help_text(std::string_view program) {
          "                       sharp          whole pixels, then smoothed to fill 4:3 (default)\n"
          "                       pixel-perfect  whole multiples only, black around them\n"
          "                       smooth         one smooth stretch to fill 4:3\n"
-         "\n"
-         "Keys of the window: Right Ctrl switches the Russian layout, Alt+Enter full\n"
-         "screen, F12 the scaling, Pause the sound, Print Screen saves a screenshot\n"
-         "(into the pictures folder).\n"
+         "\n" +
+         window_keys_text(76) +
          "\n"
          "The window's size, full screen and scaling are remembered in\n"
          "$XDG_CONFIG_HOME/kravit/window.conf (else ~/.config/kravit/window.conf).\n";

@@ -21,4 +21,8 @@ struct ShownFrame {
 // lacks stay black; `out`'s buffer is reused.
 void show_frame(const Frame& frame, int channels, ShownFrame& out);
 
+// The screen as a browser's image: opaque RGBA.
+using Rgba = ShownFrame;
+inline void to_rgba(const Frame& frame, Rgba& out) { show_frame(frame, 4, out); }
+
 }  // namespace console::host

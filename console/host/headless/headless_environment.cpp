@@ -39,14 +39,9 @@ std::unique_ptr<Host> make_headless_host_from_environment(std::string_view) {
   std::vector<Command> script;
   if (const char* path = std::getenv("KRAVIT_SCRIPT"); path && *path)
     script = parse_script(read_script(path));
-  Time start = 12 * 3600 * kUnitsPerSecond;
-  if (const char* clock = std::getenv("KRAVIT_CLOCK"); clock && *clock) {
-    const auto parsed = parse_time_of_day(clock);
-    if (!parsed)
-      throw std::runtime_error(std::string("KRAVIT_CLOCK is \"") + clock +
-                               "\"; it must be HH:MM:SS");
-    start = *parsed;
-  }
+  std::optional<std::string_view> clock;
+  if (const char* text = std::getenv("KRAVIT_CLOCK"); text && *text) clock = text;
+  const Time start = script_time_of_day(clock, "KRAVIT_CLOCK");
   return std::make_unique<HeadlessHost>(std::move(script), start, std::filesystem::current_path(),
                                         SoundLog::from_environment());
 }

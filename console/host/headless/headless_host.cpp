@@ -84,17 +84,4 @@ void HeadlessHost::launch(std::string_view name, std::span<const Companion> comp
   outlets_.launch(*this, name, companions);
 }
 
-std::optional<Time> parse_time_of_day(std::string_view text) {
-  // Exactly two digits a field: no blanks, signs or short fields.
-  if (text.size() != 8 || text[2] != ':' || text[5] != ':') return std::nullopt;
-  const auto field = [&](std::size_t at) {
-    const char high = text[at], low = text[at + 1];
-    if (high < '0' || high > '9' || low < '0' || low > '9') return -1;
-    return (high - '0') * 10 + (low - '0');
-  };
-  const int h = field(0), m = field(3), s = field(6);
-  if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) return std::nullopt;
-  return (static_cast<Time>(h) * 3600 + m * 60 + s) * kUnitsPerSecond;
-}
-
 }  // namespace console::host

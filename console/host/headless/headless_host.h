@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "../companions.h"
 #include "../host.h"
+#include "../kit/time_of_day.h"
 #include "../sound_log.h"
 #include "script.h"
 
@@ -21,7 +23,7 @@ namespace console::host {
 // given a turn each time the program waits.
 struct ScriptOutlets {
   std::function<void(const std::filesystem::path&, const Frame&)> shot;
-  std::function<void(Host&, std::string_view, std::span<const Companion>)> launch;
+  LaunchFunction launch;
   std::function<void()> let_host_run = {};
 };
 
@@ -82,8 +84,5 @@ class HeadlessHost : public Host {
 
 // The host KRAVIT_SCRIPT and KRAVIT_CLOCK describe (for any program).
 std::unique_ptr<Host> make_headless_host_from_environment(std::string_view program_name);
-
-// "HH:MM:SS" as host time since midnight; nothing when malformed.
-std::optional<Time> parse_time_of_day(std::string_view text);
 
 }  // namespace console::host

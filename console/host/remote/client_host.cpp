@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "../picture_pacing.h"
+#include "../kit/picture_pacing.h"
 #include "protocol.h"
 
 namespace console::host::remote {
@@ -28,7 +28,7 @@ class ClientHost : public Host {
     start_time_of_day_ = reply->get64();
     if (const auto interval = std::chrono::nanoseconds(reply->get64()); interval.count() > 0)
       picture_interval_ = interval;
-    pacing_ = PicturePacing(picture_interval_);
+    pictures_.set_interval(picture_interval_);
   }
   ~ClientHost() override {
     send_unsent_frame();
@@ -42,7 +42,7 @@ class ClientHost : public Host {
     height_ = frame.height;
     palette_ = frame.palette;
     pixels_.assign(frame.pixels.begin(), frame.pixels.end());
-    if (pacing_.changed(std::chrono::steady_clock::now())) send_frame();
+    pictures_.drawn();
   }
   std::optional<std::chrono::nanoseconds> picture_interval() const override {
     return picture_interval_;
@@ -127,7 +127,7 @@ class ClientHost : public Host {
   }
 
   void send_unsent_frame() {
-    if (pacing_.waiting()) send_frame();
+    pictures_.show_unshown();
   }
 
   void send_frame() {
@@ -172,7 +172,7 @@ class ClientHost : public Host {
   std::array<std::uint8_t, 16> palette_{};
   std::vector<std::uint8_t> pixels_;
   std::optional<std::chrono::nanoseconds> picture_interval_;
-  PicturePacing pacing_{std::nullopt};
+  PacedPictures pictures_{std::nullopt, [this] { send_frame(); }};
 };
 }  // namespace
 

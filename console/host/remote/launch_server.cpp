@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "../companions.h"
+#include "../kit/own_directory.h"
 #include "protocol.h"
 
 extern char** environ;
@@ -59,12 +60,6 @@ constexpr Time kNear = 24 * 3600 * kUnitsPerSecond;
 bool is_program(const std::filesystem::path& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
-std::filesystem::path own_directory() {
-  std::error_code error;
-  const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::filesystem::path() : self.parent_path();
 }
 
 void report(std::string_view name, std::string_view what) {

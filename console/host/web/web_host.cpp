@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <ctime>
 #include <string>
 
-#include "../window/scaling.h"
+#include "../kit/scaling.h"
+#include "../kit/time_of_day.h"
 #include "../window_title.h"
-#include "../window/square_wave.h"
-#include "dom_keys.h"
+#include "../kit/square_wave.h"
+#include "../keys/dom_keys.h"
 
 extern "C" {
 double kravit_web_now_ms();
@@ -39,14 +39,6 @@ enum EventKind { kKeyDown = 1, kKeyUp = 2, kText = 3, kFocusLost = 4, kPageReque
 
 double seconds_of(Time t) { return static_cast<double>(t) / kUnitsPerSecond; }
 
-Time local_time_of_day() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return (static_cast<Time>(local.tm_hour) * 3600 + local.tm_min * 60 + local.tm_sec) *
-         kUnitsPerSecond;
-}
-
 // The letter a key types in the host's layout, as SDL names it, so that
 // Ctrl+letter follows the layout as in the window.
 SDL_Keycode keycode_of(std::string_view text) {
@@ -56,12 +48,11 @@ SDL_Keycode keycode_of(std::string_view text) {
 }
 }  // namespace
 
-WebHost::WebHost(std::string_view program_name, std::span<const ModuleProgram> programs,
-                 SoundLog sound_log)
+WebHost::WebHost(std::string_view program_name, LaunchFunction launch, SoundLog sound_log)
     : name_(program_name),
-      programs_(programs),
+      launch_(std::move(launch)),
       start_time_of_day_(local_time_of_day()),
-      pacing_(kDisplayFrame),
+      pictures_(kDisplayFrame, [this] { show_picture(); }),
       sound_log_(std::move(sound_log)) {
   show_layout_in_title();
 }
@@ -70,7 +61,7 @@ void WebHost::present(const Frame& frame) {
   pixels_.assign(frame.pixels.begin(), frame.pixels.end());
   frame_ = frame;
   frame_.pixels = pixels_;
-  if (pacing_.changed(PicturePacing::Clock::now())) show_picture();
+  pictures_.drawn();
 }
 
 std::optional<std::chrono::nanoseconds> WebHost::picture_interval() const { return kDisplayFrame; }
@@ -94,7 +85,7 @@ Time WebHost::now() {
 
 void WebHost::wait(std::optional<Time> deadline) {
   // Whatever the program drew is shown whole while it waits.
-  if (pacing_.waiting()) show_picture();
+  pictures_.show_unshown();
   take_page_events();
   sound_log_.played_until(now());
   if (!keys_.empty()) return;
@@ -189,8 +180,8 @@ void WebHost::speaker_cut(Time at) {
 void WebHost::show_error(std::string_view line) { kravit_web_report(std::string(line).c_str()); }
 
 void WebHost::launch(std::string_view name, std::span<const Companion> companions) {
-  if (pacing_.waiting()) show_picture();
-  launch_in_module(*this, programs_, name, companions);
+  pictures_.show_unshown();
+  launch_(*this, name, companions);
 }
 
 }  // namespace console::host

@@ -9,19 +9,20 @@
 #include <string_view>
 #include <vector>
 
+#include "../companions.h"
 #include "../host.h"
-#include "../picture_pacing.h"
+#include "../keys/key_translation.h"
+#include "../kit/picture_pacing.h"
+#include "../shown_frame.h"
 #include "../sound_log.h"
-#include "../window/key_translation.h"
 #include "../window_title.h"
-#include "module_programs.h"
 
 namespace console::host {
 
 class WebHost : public Host {
  public:
-  WebHost(std::string_view program_name, std::span<const ModuleProgram> programs,
-          SoundLog sound_log);
+  // `launch` runs the programs this one starts, on this host.
+  WebHost(std::string_view program_name, LaunchFunction launch, SoundLog sound_log);
   ~WebHost() override { sound_log_.finish(); }
 
   void present(const Frame& frame) override;
@@ -36,7 +37,7 @@ class WebHost : public Host {
   void speaker_play(const SoundEntry& entry) override;
   void speaker_cut(Time at) override;
   bool closed() const override { return false; }
-  void restore_display() override {}
+  void restore_display() override { pictures_.show_unshown(); }
   void show_error(std::string_view line) override;
   void launch(std::string_view name, std::span<const Companion> companions) override;
   int run(const std::function<int()>& program) override { return program(); }
@@ -53,7 +54,7 @@ class WebHost : public Host {
   void act(KeyTranslator::Action action);
 
   std::string name_;
-  std::span<const ModuleProgram> programs_;
+  LaunchFunction launch_;
   Time start_time_of_day_;
   KeyTranslator translator_;
   TitleState title_;
@@ -62,7 +63,7 @@ class WebHost : public Host {
   Frame frame_;  // the latest picture, its pixels in `pixels_`
   std::vector<std::uint8_t> pixels_;
   Rgba rgba_;
-  PicturePacing pacing_;
+  PacedPictures pictures_;
   SoundLog sound_log_;
   std::function<void()> page_request_;
 };

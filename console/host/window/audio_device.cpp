@@ -6,7 +6,7 @@
 #include <span>
 #include <thread>
 
-#include "clock.h"
+#include "../kit/clock.h"
 
 namespace console::host {
 

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "scaling.h"
+#include "../kit/scaling.h"
 
 namespace console::host {
 

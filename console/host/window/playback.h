@@ -8,7 +8,7 @@
 
 #include "../host.h"
 #include "spsc_ring.h"
-#include "square_wave.h"
+#include "../kit/square_wave.h"
 
 namespace console::host {
 

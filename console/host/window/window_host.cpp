@@ -29,17 +29,18 @@
 #include <vector>
 
 #include "../ega_colours.h"
-#include "../picture_pacing.h"
+#include "../kit/picture_pacing.h"
 #include "../remote/error_text.h"
 #include "../remote/launch_server.h"
 #include "../sound_log.h"
 #include "../window_title.h"
 #include "audio_device.h"
-#include "clock.h"
-#include "key_translation.h"
+#include "../kit/clock.h"
+#include "../kit/time_of_day.h"
+#include "../keys/key_translation.h"
 #include "presenter.h"
 #include "quiet_libraries.h"
-#include "scaling.h"
+#include "../kit/scaling.h"
 #include "screenshot.h"
 #include "user_folders.h"
 #include "window_config_file.h"
@@ -117,18 +118,6 @@ std::string gl_renderer_name() {
   return name ? reinterpret_cast<const char*>(name) : "";
 }
 
-Time time_of_day_now() {
-  const auto wall = std::chrono::system_clock::now();
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(wall);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  const auto since_second =
-      std::chrono::duration_cast<std::chrono::nanoseconds>(wall.time_since_epoch()) %
-      std::chrono::seconds(1);
-  const Time whole = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
-  return whole * kUnitsPerSecond + units_from_nanoseconds(since_second.count());
-}
-
 class WindowHost final : public Host {
  public:
   WindowHost(std::string_view program_name, std::optional<Scaling> scaling);
@@ -174,7 +163,6 @@ class WindowHost final : public Host {
   void render();
 
   // Program thread.
-  void hand_over_unshown();
   void hand_over();
 
   // Either thread.
@@ -182,7 +170,7 @@ class WindowHost final : public Host {
 
   const std::string name_;
   const SteadyClock::time_point start_ = SteadyClock::now();
-  const Time start_time_of_day_ = time_of_day_now();
+  const Time start_time_of_day_ = local_time_of_day();
 
   // Set before the program thread starts, read by both.
   std::chrono::nanoseconds frame_interval_{std::chrono::nanoseconds(std::chrono::seconds(1)) /
@@ -192,7 +180,7 @@ class WindowHost final : public Host {
   SoundLog sound_log_ = SoundLog::from_environment();
   AudioDevice audio_{start_};
   FrameCopy drawn_;  // the program's latest picture, not yet handed over
-  PicturePacing pacing_{std::nullopt};
+  PacedPictures pictures_{std::nullopt, [this] { hand_over(); }};
 
   // Main thread only.
   const std::optional<Scaling> asked_scaling_;  // the command line's, for this run only
@@ -286,7 +274,7 @@ void WindowHost::open() {
   SDL_DisplayMode mode;
   if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
     frame_interval_ = std::chrono::nanoseconds(std::chrono::seconds(1)) / mode.refresh_rate;
-  pacing_ = PicturePacing(frame_interval_);
+  pictures_.set_interval(frame_interval_);
 
   update_title();
   if (remembered_.fullscreen.value_or(false)) set_full_screen(true);
@@ -412,11 +400,7 @@ void WindowHost::present(const Frame& frame) {
   drawn_.height = frame.height;
   drawn_.pixels.assign(frame.pixels.begin(), frame.pixels.end());
   drawn_.palette = frame.palette;
-  if (pacing_.changed(SteadyClock::now())) hand_over();
-}
-
-void WindowHost::hand_over_unshown() {
-  if (pacing_.waiting()) hand_over();
+  pictures_.drawn();
 }
 
 void WindowHost::hand_over() {
@@ -447,7 +431,7 @@ Time WindowHost::now() {
 }
 
 void WindowHost::wait(std::optional<Time> deadline) {
-  hand_over_unshown();
+  pictures_.show_unshown();
   {
     std::unique_lock lock(key_mutex_);
     const auto ready = [this] { return closed_.load() || !keys_.empty(); };
@@ -473,12 +457,12 @@ void WindowHost::speaker_cut(Time at) {
 }
 
 void WindowHost::restore_display() {
-  hand_over_unshown();
+  pictures_.show_unshown();
   wake_main_thread(kHideWindow);
 }
 
 void WindowHost::launch(std::string_view name, std::span<const Companion> companions) {
-  hand_over_unshown();  // the launched program draws on from this picture
+  pictures_.show_unshown();  // the launched program draws on from this picture
   remote::launch_and_serve(*this, name, companions);
 }
 

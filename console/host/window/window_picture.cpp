@@ -4,7 +4,7 @@
 
 #include "../ega_colours.h"
 #include "cpu_scaler.h"
-#include "scaling.h"
+#include "../kit/scaling.h"
 
 namespace console::host {
 

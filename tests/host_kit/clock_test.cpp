@@ -1,4 +1,4 @@
-#include "console/host/window/clock.h"
+#include "console/host/kit/clock.h"
 
 #include <gtest/gtest.h>
 

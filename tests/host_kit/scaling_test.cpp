@@ -1,4 +1,4 @@
-#include "console/host/window/scaling.h"
+#include "console/host/kit/scaling.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "console/host/window/square_wave.h"
+#include "console/host/kit/square_wave.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,8 @@
 // call, only its event values, so it can be checked without a display.
 #pragma once
 
-#include <SDL_keyboard.h>
+#include <SDL_keycode.h>
+#include <SDL_scancode.h>
 
 #include <cstdint>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "../host.h"
+#include "../kit/window_keys.h"
 
 namespace console::host {
 
@@ -29,31 +31,25 @@ std::optional<KeyPress> press_without_text(SDL_Scancode scancode, std::uint16_t 
 // built-in Russian layout, keys without text).
 class KeyTranslator {
  public:
-  // The window's own keys, which never reach the program: Alt+Enter, right
-  // Ctrl alone, Print Screen, Pause, F12.
-  enum class Action {
-    kNone,
-    kToggleFullScreen,
-    kLayoutChanged,
-    kScreenshot,
-    kToggleMute,
-    kCycleScaling,
-  };
+  // What the window's own keys do (kWindowKeys), which never reach the
+  // program.
+  using Action = WindowAction;
 
   Action key_down(SDL_Scancode scancode, SDL_Keycode keycode, std::uint16_t modifiers, bool repeat,
                   std::vector<KeyPress>& out);
   Action key_up(SDL_Scancode scancode);
   void text_input(std::string_view utf8, std::vector<KeyPress>& out);
   // A key released while another window had the focus never reports.
-  void focus_lost() { right_ctrl_alone_ = false; }
+  void focus_lost() { alone_ = SDL_SCANCODE_UNKNOWN; }
 
   bool russian() const { return russian_; }
 
  private:
   bool russian_ = false;
-  bool right_ctrl_alone_ = false;  // pressed, and nothing else since
-  bool text_answered_ = false;     // the pending text event is answered already
-  std::uint8_t text_scan_ = 0;     // the key the pending text event belongs to
+  // A window key acting alone, pressed and nothing else since.
+  SDL_Scancode alone_ = SDL_SCANCODE_UNKNOWN;
+  bool text_answered_ = false;  // the pending text event is answered already
+  std::uint8_t text_scan_ = 0;  // the key the pending text event belongs to
 };
 
 }  // namespace console::host

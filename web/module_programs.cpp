@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "../../program.h"
-#include "../companions.h"
+#include "console/host/companions.h"
+#include "console/program.h"
 
 namespace console::host {
 
@@ -22,7 +22,5 @@ void launch_in_module(Host& host, std::span<const ModuleProgram> programs, std::
   std::fprintf(stderr, "%.*s: not found\n", static_cast<int>(name.size()), name.data());
   std::fflush(stderr);
 }
-
-void to_rgba(const Frame& frame, Rgba& out) { show_frame(frame, 4, out); }
 
 }  // namespace console::host

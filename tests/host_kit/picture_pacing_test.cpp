@@ -1,7 +1,7 @@
 // When a drawn picture is shown: at once when the program waits, and while
 // it draws without waiting, once an interval has passed since the first
 // change not yet shown.
-#include "console/host/picture_pacing.h"
+#include "console/host/kit/picture_pacing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The programs of one module, which run one another in the same page on
-// the same host, and the screen as the page's image.
+// the same host.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "../../program_description.h"
-#include "../host.h"
-#include "../shown_frame.h"
+#include "console/host/host.h"
+#include "console/program_description.h"
 
 namespace console::host {
 
@@ -26,9 +25,5 @@ struct ModuleProgram {
 // other name is reported as not found, as a command processor would.
 void launch_in_module(Host& host, std::span<const ModuleProgram> programs, std::string_view name,
                       std::span<const Companion> companions);
-
-// The screen as a browser's image: opaque RGBA, shown as every host shows it.
-using Rgba = ShownFrame;
-void to_rgba(const Frame& frame, Rgba& out);
 
 }  // namespace console::host

@@ -5,6 +5,7 @@
 
 #include "../../cp866.h"
 #include "../pc_keys.h"
+#include "dom_keys.h"
 
 namespace console::host {
 
@@ -147,6 +148,23 @@ std::optional<std::uint8_t> keypad_character(SDL_Scancode s, std::uint16_t modif
   return static_cast<std::uint8_t>('1' + (s - SDL_SCANCODE_KP_1));
 }
 
+// The row of the window's keys this key is one of, if any.
+const WindowKey* window_key_of(SDL_Scancode scancode) {
+  static const auto scancodes = [] {
+    constexpr std::size_t kCodes = std::tuple_size_v<decltype(WindowKey::codes)>;
+    std::array<std::array<SDL_Scancode, kCodes>, kWindowKeys.size()> by_row{};
+    for (std::size_t row = 0; row < kWindowKeys.size(); ++row)
+      for (std::size_t i = 0; i < kCodes; ++i)
+        by_row[row][i] = scancode_of_dom_code(kWindowKeys[row].codes[i]);
+    return by_row;
+  }();
+  if (scancode == SDL_SCANCODE_UNKNOWN) return nullptr;
+  for (std::size_t row = 0; row < kWindowKeys.size(); ++row)
+    for (const SDL_Scancode code : scancodes[row])
+      if (code == scancode) return &kWindowKeys[row];
+  return nullptr;
+}
+
 bool is_modifier(SDL_Scancode s) {
   return (s >= SDL_SCANCODE_LCTRL && s <= SDL_SCANCODE_RGUI) || s == SDL_SCANCODE_CAPSLOCK ||
          s == SDL_SCANCODE_NUMLOCKCLEAR || s == SDL_SCANCODE_SCROLLLOCK || s == SDL_SCANCODE_MODE;
@@ -210,31 +228,22 @@ KeyTranslator::Action KeyTranslator::key_down(SDL_Scancode scancode, SDL_Keycode
   text_answered_ = false;
   text_scan_ = scan;
 
-  if (scancode == SDL_SCANCODE_RCTRL) {
-    if (!repeat) right_ctrl_alone_ = true;
-    return Action::kNone;
-  }
-  right_ctrl_alone_ = false;
-  if (is_modifier(scancode)) return Action::kNone;
-
-  // Held down they act once.
-  switch (scancode) {
-    case SDL_SCANCODE_PRINTSCREEN:
-      return repeat ? Action::kNone : Action::kScreenshot;
-    case SDL_SCANCODE_PAUSE:
-      return repeat ? Action::kNone : Action::kToggleMute;
-    case SDL_SCANCODE_F12:
-      return repeat ? Action::kNone : Action::kCycleScaling;
-    default:
-      break;
-  }
-
   const bool ctrl = (modifiers & KMOD_CTRL) != 0;
   const bool alt = (modifiers & KMOD_ALT) != 0;
-  const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
-  if (alt && enter) {
+  const WindowKey* window_key = window_key_of(scancode);
+  if (window_key && window_key->chord == WindowChord::kAlone) {
+    if (!repeat) alone_ = scancode;
+    return Action::kNone;
+  }
+  alone_ = SDL_SCANCODE_UNKNOWN;
+  if (is_modifier(scancode)) return Action::kNone;
+
+  // Held down, the window's keys act once.
+  if (window_key && window_key->chord == WindowChord::kPress)
+    return repeat ? Action::kNone : window_key->action;
+  if (window_key && window_key->chord == WindowChord::kWithAlt && alt) {
     text_answered_ = true;
-    return repeat ? Action::kNone : Action::kToggleFullScreen;
+    return repeat ? Action::kNone : window_key->action;
   }
   if (ctrl && !alt) {
     if (const auto code = control_code(scancode, keycode)) {
@@ -262,10 +271,11 @@ KeyTranslator::Action KeyTranslator::key_up(SDL_Scancode scancode) {
   // method's, which has no key event of its own.
   text_answered_ = false;
   text_scan_ = 0;
-  if (scancode != SDL_SCANCODE_RCTRL || !std::exchange(right_ctrl_alone_, false))
-    return Action::kNone;
-  russian_ = !russian_;
-  return Action::kLayoutChanged;
+  if (alone_ == SDL_SCANCODE_UNKNOWN || scancode != alone_) return Action::kNone;
+  alone_ = SDL_SCANCODE_UNKNOWN;
+  const Action action = window_key_of(scancode)->action;
+  if (action == Action::kLayoutChanged) russian_ = !russian_;
+  return action;
 }
 
 void KeyTranslator::text_input(std::string_view utf8, std::vector<KeyPress>& out) {

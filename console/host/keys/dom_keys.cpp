@@ -13,7 +13,7 @@ struct DomKey {
 };
 
 // Every key of the PC keyboard the window knows, by its browser name.
-constexpr std::array<DomKey, 104> kDomKeys = {{
+constexpr std::array<DomKey, 105> kDomKeys = {{
     {"Escape", SDL_SCANCODE_ESCAPE},
     {"Digit1", SDL_SCANCODE_1},
     {"Digit2", SDL_SCANCODE_2},
@@ -118,6 +118,7 @@ constexpr std::array<DomKey, 104> kDomKeys = {{
     {"MetaRight", SDL_SCANCODE_RGUI},
     {"ContextMenu", SDL_SCANCODE_APPLICATION},
     {"Pause", SDL_SCANCODE_PAUSE},
+    {"PrintScreen", SDL_SCANCODE_PRINTSCREEN},
 }};
 }  // namespace
 

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "../../file_system.h"
+#include "console/file_system.h"
 
 namespace console::host {
 

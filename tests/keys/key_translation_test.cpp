@@ -1,4 +1,4 @@
-#include "console/host/window/key_translation.h"
+#include "console/host/keys/key_translation.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ TEST(PcScanCode, MainBlockCursorBlockAndKeypad) {
       {SDL_SCANCODE_PRINTSCREEN, 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(pc_scan_code(c.sdl), c.pc) << SDL_GetScancodeName(c.sdl);
+    EXPECT_EQ(pc_scan_code(c.sdl), c.pc) << "SDL scancode " << static_cast<int>(c.sdl);
   }
 }
 

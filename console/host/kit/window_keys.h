@@ -1,0 +1,77 @@
+// The window's own keys, which never reach the program. This table is the
+// one place they are named: the key translation acts by it, the page takes
+// the keys it marks, and --help lists them. A new key is a new row.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace console::host {
+
+enum class WindowAction {
+  kNone,
+  kToggleFullScreen,
+  kLayoutChanged,
+  kScreenshot,
+  kToggleMute,
+  kCycleScaling,
+};
+
+// When a window key acts.
+enum class WindowChord {
+  kAlone,    // released with no other key pressed since it went down
+  kPress,    // pressed, whatever else is held
+  kWithAlt,  // pressed with Alt held
+};
+
+struct WindowKey {
+  std::string_view name;  // as the player reads it
+  // The physical keys, by the browser's names (KeyboardEvent.code).
+  std::array<std::string_view, 2> codes;
+  WindowChord chord;
+  WindowAction action;
+  bool page_takes;        // the page takes it from the browser too
+  std::string_view does;  // for --help
+};
+
+// Held down, a key acts once.
+inline constexpr auto kWindowKeys = std::to_array<WindowKey>({
+    {.name = "Right Ctrl",
+     .codes = {"ControlRight"},
+     .chord = WindowChord::kAlone,
+     .action = WindowAction::kLayoutChanged,
+     .page_takes = true,
+     .does = "switches the Russian layout"},
+    {.name = "Alt+Enter",
+     .codes = {"Enter", "NumpadEnter"},
+     .chord = WindowChord::kWithAlt,
+     .action = WindowAction::kToggleFullScreen,
+     .page_takes = false,
+     .does = "full screen"},
+    {.name = "F12",
+     .codes = {"F12"},
+     .chord = WindowChord::kPress,
+     .action = WindowAction::kCycleScaling,
+     .page_takes = false,
+     .does = "the scaling"},
+    {.name = "Pause",
+     .codes = {"Pause"},
+     .chord = WindowChord::kPress,
+     .action = WindowAction::kToggleMute,
+     .page_takes = true,
+     .does = "the sound"},
+    {.name = "Print Screen",
+     .codes = {"PrintScreen"},
+     .chord = WindowChord::kPress,
+     .action = WindowAction::kScreenshot,
+     .page_takes = false,
+     .does = "saves a screenshot (into the pictures folder)"},
+});
+
+// "Keys of the window: Right Ctrl switches ..., F12 the scaling, ..." as
+// lines of at most `width` columns, each ending in a newline.
+std::string window_keys_text(std::size_t width);
+
+}  // namespace console::host
