@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/frame_colours.h"
 #include "support/headless_runner.h"
 #include "support/test_files.h"
 
@@ -204,12 +205,23 @@ std::string output_of(const std::string& command) {
   return out;
 }
 
+// The window's colour log in `dir`, to wait on what it has shown.
+fs::path colour_log(const kravit_test::TemporaryDirectory& dir) { return dir.path() / "colours"; }
+std::string colour_log_setting(const kravit_test::TemporaryDirectory& dir) {
+  return "KRAVIT_FRAME_COLOURS=" + colour_log(dir).string();
+}
+// The window is open and has shown its first picture.
+bool window_shown(const kravit_test::TemporaryDirectory& dir) {
+  return kravit_test::wait_for_pictures(colour_log(dir), 1);
+}
+
 // A player's machine: a home of its own (no settings yet, no pictures),
 // no XDG_RUNTIME_DIR, the sound left to SDL to find (there is none here).
 Program::Options at_home(const kravit_test::TemporaryDirectory& dir, std::vector<std::string> more = {}) {
   fs::create_directories(dir.path() / "home");
   more.push_back("HOME=" + (dir.path() / "home").string());
   more.push_back("KRAVIT_HOST=window");
+  more.push_back(colour_log_setting(dir));
   return {.directory = dir.path(),
           .arguments = {},
           .set = more,
@@ -225,7 +237,11 @@ TEST(WindowHostPlayer, TheGameSaysNothingOnStandardError) {
     SCOPED_TRACE(presenter);
     kravit_test::TemporaryDirectory dir(fs::temp_directory_path() / "kravit-quiet-XXXXXX");
     Program game(KRAVIT_BINARY, at_home(dir, {"KRAVIT_PRESENTER=" + std::string(presenter)}));
-    std::this_thread::sleep_for(2500ms);
+    // Some 2 s into the title's flight (its tiles are red), its tune playing.
+    constexpr int kRed = 4;
+    const auto of_the_flight = [](const kravit_test::Picture& p) { return p.colours[kRed] > 0; };
+    EXPECT_TRUE(kravit_test::wait_for_pictures(colour_log(dir), 20, of_the_flight))
+        << "the title's flight was not shown within a minute";
     EXPECT_EQ(game.close(), 0);
     EXPECT_EQ(game.standard_error(), "");
     // Its window is remembered, and that is all it wrote in the home.
@@ -447,7 +463,7 @@ TEST(WindowHostPlayer, StartedWithoutStandardDescriptors) {
     Program::Options options = at_home(dir);
     options.closed = closed;
     Program game(KRAVIT_BINARY, options);
-    std::this_thread::sleep_for(2500ms);
+    EXPECT_TRUE(window_shown(dir));
     for (const int fd : closed) {
       SCOPED_TRACE(fd);
       const OpenDescriptor d = descriptor_of(game.pid(), fd);
@@ -485,7 +501,7 @@ TEST(WindowHostPlayer, OddHomesKeepTheLibrariesQuiet) {
     kravit_test::TemporaryDirectory dir(fs::temp_directory_path() / "kravit-homes-XXXXXX");
     fs::create_directories(dir.path() / "home");
     Program::Options options = at_home(dir);
-    options.set = {"KRAVIT_HOST=window"};
+    options.set = {"KRAVIT_HOST=window", colour_log_setting(dir)};
     for (std::string v : c.set) {
       if (const std::size_t at = v.find('@'); at != std::string::npos)
         v.replace(at, 1, dir.path().string());
@@ -493,7 +509,7 @@ TEST(WindowHostPlayer, OddHomesKeepTheLibrariesQuiet) {
     }
     options.unset.push_back("HOME");
     Program game(KRAVIT_BINARY, options);
-    std::this_thread::sleep_for(2500ms);
+    EXPECT_TRUE(window_shown(dir));
     EXPECT_EQ(game.close_within(5s), 0);
     EXPECT_EQ(game.standard_error(), c.standard_error);
   }
@@ -514,10 +530,10 @@ TEST(WindowHostPlayer, ARelativeHomeKeepsTheWindowInOneFile) {
   fs::create_directories(config.parent_path());
   kravit_test::write_file(config, "width=1000\nheight=800\n");
   Program::Options options = at_home(dir);
-  options.set = {"KRAVIT_HOST=window", "HOME=home"};
+  options.set = {"KRAVIT_HOST=window", "HOME=home", colour_log_setting(dir)};
   options.unset.insert(options.unset.end(), {"HOME", "XDG_DATA_HOME"});
   Program game(programs / "kravit", options);
-  std::this_thread::sleep_for(2500ms);
+  EXPECT_TRUE(window_shown(dir));
   EXPECT_EQ(game.close_within(5s), 0);
   // Read (the size kept) and written (a line the file lacked) in place.
   const std::string remembered = kravit_test::file_bytes(config);

@@ -12,12 +12,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/frame_colours.h"
 #include "support/test_files.h"
 
 extern char** environ;
@@ -28,23 +27,8 @@ using namespace std::chrono_literals;
 
 constexpr int kRed = 4, kWhite = 15;
 
-struct Picture {
-  long number = 0;
-  std::array<long, 16> colours{};
-};
-
-std::vector<Picture> read_colour_log(const fs::path& path) {
-  std::vector<Picture> pictures;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream fields(line);
-    Picture p;
-    fields >> p.number;
-    for (long& count : p.colours) fields >> count;
-    if (fields) pictures.push_back(p);
-  }
-  return pictures;
-}
+using kravit_test::Picture;
+using kravit_test::read_colour_log;
 
 // A program in a window of its own, in `directory`, logging the colours of
 // every picture it shows; ended as the window's close button would.
@@ -102,7 +86,10 @@ TEST(WindowHostWholePictures, TheTitlesFlightShowsAllSixTilesInEveryPicture) {
   {
     WindowedProgram game(KRAVIT_BINARY, dir.path(), log);
     ASSERT_TRUE(game.started());
-    std::this_thread::sleep_for(4s);  // about 35 of the flight's 110 ms steps
+    // About 35 of the flight's 110 ms steps, however slow the build.
+    const auto of_the_flight = [](const Picture& p) { return p.colours[kRed] > 0; };
+    EXPECT_TRUE(kravit_test::wait_for_pictures(log, 35, of_the_flight))
+        << "the flight was not shown within a minute";
     EXPECT_EQ(game.close(), 0);
   }
   std::vector<Picture> flight;
