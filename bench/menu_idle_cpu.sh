@@ -44,11 +44,14 @@ cpu_ticks() {
 now_ns() { date +%s%N; }
 
 # The game's data files are looked for in the current directory; run it in
-# a scratch one so that nothing it might write lands in the tree.
+# a scratch one so that nothing it might write lands in the tree, with a
+# settings folder of its own: a window size the user's runs remembered
+# would change the figure, and the run's own is not written over it.
 work=$(mktemp -d)
 trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 cd "$work"
-KRAVIT_HOST=window "$1" >"$work/out.log" 2>&1 &
+mkdir "$work/config"
+XDG_CONFIG_HOME=$work/config KRAVIT_HOST=window "$1" >"$work/out.log" 2>&1 &
 pid=$!
 
 sleep "$settle_seconds"

@@ -9,9 +9,22 @@
 #   bench/player_figures.sh [build dir] [runs]
 #
 # Builds the build dir (default build/, Release when it is made here) when
-# something is out of date, installs xvfb and xdotool when they are missing
-# (with sudo when not root), runs the game and the cat animation RUNS times
-# each (default 5) and prints the median and range of every figure.
+# something is out of date, installs xvfb, xdotool and dosbox when they are
+# missing (with sudo when not root), runs the game and the cat animation
+# RUNS times each (default 5) and prints the median and range of every
+# figure. With PLAYER_FIGURES_BUILD=no it measures the build dir as it is,
+# for a series of runs of one binary while the sources change. Each program
+# gets a settings folder of its own (XDG_CONFIG_HOME): a window size that
+# the user's own runs remembered plays no part, and the window size the
+# runs leave behind is not written over the user's.
+#
+# The speed of a shared machine drifts, up to twice as slow from one hour to
+# the next, and CPU figures with it. So each run also measures DOSBox idle
+# at its prompt under the same Xvfb, right after the game: it emulates a
+# fixed number of cycles a millisecond and redraws its window, a steady
+# load whose CPU follows the machine's speed (a plain SDL window waiting for
+# events takes none at all, and a ratio to nothing means nothing). The game's
+# CPU is printed beside it as a ratio, run by run.
 #
 # Every time but the cat's whole run is a moment on the screen, from the
 # window host's KRAVIT_FRAME_LOG (one line per picture shown, wall-clock
@@ -37,6 +50,8 @@ cat_ticks=$((cat_short_tones * cat_short_ticks + (cat_tones - cat_short_tones - 
 keys_wanted=40       # Down keys over all the runs: enough for a worst case to mean something
 key_gap=0.5          # seconds between keys: each key's picture is shown well before the next
 idle_seconds=10
+reference_settle=3   # seconds from DOSBox's window to its prompt, idle
+reference_seconds=20 # as long as the flight's stretch
 key_at=28.5          # seconds in: the title's tune plays, so the key ends the title at once
 
 if [[ ${PLAYER_FIGURES_INSIDE:-} != 1 ]]; then
@@ -50,16 +65,21 @@ if [[ ${PLAYER_FIGURES_INSIDE:-} != 1 ]]; then
   missing=()
   command -v xvfb-run >/dev/null || missing+=(xvfb xauth)
   command -v xdotool >/dev/null || missing+=(xdotool)
+  command -v dosbox >/dev/null || missing+=(dosbox)
   if ((${#missing[@]})); then
     $sudo apt-get update
     $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
   fi
 
-  if [[ ! -f $build/CMakeCache.txt ]]; then
-    sh "$root/scripts/setup-debian.sh"
-    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  if [[ ${PLAYER_FIGURES_BUILD:-yes} != no ]]; then
+    if [[ ! -f $build/CMakeCache.txt ]]; then
+      sh "$root/scripts/setup-debian.sh"
+      cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+    fi
+    cmake --build "$build" -j8 --target kravit start win >/dev/null
   fi
-  cmake --build "$build" -j8 --target kravit start win >/dev/null
+  [[ -x $build/bin/kravit && -x $build/bin/start && -x $build/bin/win ]] ||
+    { echo "player_figures: no kravit, start and win in $build/bin" >&2; exit 2; }
   build=$(cd "$build" && pwd)
   build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt")
   PLAYER_FIGURES_INSIDE=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" \
@@ -77,6 +97,8 @@ mkdir "$samples"
 pid=""
 xdo=""
 gl_driver=""
+window_size=""
+dosbox_version=""
 cleanup() {
   [[ -z $pid ]] || { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
   rm -rf "$work"
@@ -158,15 +180,17 @@ per_cent() { awk -v ns="$1" -v s="$2" 'BEGIN { printf "%.3f", ns / 1e9 / s * 100
 
 game_run() {
   local run=$1 dir=$work/game$1 start t0 t1 c0 c1 keys=()
-  mkdir "$dir" "$dir/play"
+  mkdir "$dir" "$dir/play" "$dir/config"
   cp "$data"/*.dat "$dir/play/"
   cd "$dir/play"
   start=$EPOCHREALTIME
-  KRAVIT_HOST=window KRAVIT_FRAME_LOG=$dir/frames KRAVIT_SOUND_LOG=$dir/sound \
-    "$bin/kravit" >"$dir/out" 2>&1 &
+  XDG_CONFIG_HOME=$dir/config KRAVIT_HOST=window KRAVIT_FRAME_LOG=$dir/frames \
+    KRAVIT_SOUND_LOG=$dir/sound "$bin/kravit" >"$dir/out" 2>&1 &
   pid=$!
   timeout 20 xdotool search --sync --class kravit windowfocus --sync >/dev/null 2>&1 ||
     fail "run $run: no window of the game appeared"
+  window_size=$(xdotool search --class kravit getwindowgeometry 2>/dev/null |
+    sed -n 's/^ *Geometry: //p' | head -n 1 || true)
   gl_driver=$(grep -o '[a-z0-9_]*_dri\.so' /proc/"$pid"/maps | sort -u | head -n 1 || true)
 
   # The title's flight lasts from about 0.2 s to 26.6 s; its drawing is
@@ -246,11 +270,12 @@ game_run() {
 
 cat_run() {
   local run=$1 dir=$work/cat$1 start end
-  mkdir "$dir"
+  mkdir "$dir" "$dir/config"
   cd "$dir"
   start=$EPOCHREALTIME
-  KRAVIT_HOST=window KRAVIT_FRAME_LOG=$dir/frames KRAVIT_SOUND_LOG=$dir/sound "$bin/win" \
-    >"$dir/out" 2>&1 || fail "cat run $run failed: $(cat "$dir/out")"
+  XDG_CONFIG_HOME=$dir/config KRAVIT_HOST=window KRAVIT_FRAME_LOG=$dir/frames \
+    KRAVIT_SOUND_LOG=$dir/sound "$bin/win" >"$dir/out" 2>&1 ||
+    fail "cat run $run failed: $(cat "$dir/out")"
   end=$EPOCHREALTIME
   cd "$work"
   [[ -s $dir/frames ]] || fail "cat run $run: no frame log"
@@ -273,9 +298,39 @@ cat_run() {
     }' "$dir/frames" "$dir/sound"
 }
 
+# DOSBox with its own defaults (a home of its own: no user's dosbox.conf)
+# at its prompt; then the run's game figures over its CPU.
+reference_run() {
+  local run=$1 dir=$work/dosbox$1 t0 t1 c0 c1 reference
+  mkdir "$dir"
+  cd "$dir"
+  HOME=$dir SDL_AUDIODRIVER=dummy dosbox >"$dir/out" 2>&1 &
+  pid=$!
+  timeout 20 xdotool search --sync --class dosbox >/dev/null 2>&1 ||
+    fail "run $run: no window of DOSBox appeared: $(cat "$dir/out")"
+  sleep "$reference_settle"
+  t0=$EPOCHREALTIME c0=$(cpu_ns "$pid")
+  sleep "$reference_seconds"
+  t1=$EPOCHREALTIME c1=$(cpu_ns "$pid")
+  kill -0 "$pid" 2>/dev/null || fail "run $run: DOSBox ended early: $(cat "$dir/out")"
+  kill "$pid"
+  wait "$pid" || true  # its exit status on a signal says nothing about the figure
+  pid=""
+  cd "$work"
+  dosbox_version=$(sed -n 's/^DOSBox version \([^ ]*\).*/\1/p' "$dir/out" | head -n 1)
+  reference=$(per_cent $((c1 - c0)) "$(between "$t0" "$t1")")
+  add reference_cpu "$reference"
+  awk -v r="$reference" 'BEGIN { if (r <= 0) exit 1 }' || fail "run $run: DOSBox took no CPU"
+  add flight_ratio "$(awk -v g="$(tail -n 1 "$samples/flight_cpu")" -v r="$reference" \
+    'BEGIN { printf "%.4f", g / r }')"
+  add idle_ratio "$(awk -v g="$(tail -n 1 "$samples/idle_cpu")" -v r="$reference" \
+    'BEGIN { printf "%.4f", g / r }')"
+}
+
 for ((i = 1; i <= runs; ++i)); do
   echo "player_figures: run $i of $runs" >&2
   game_run "$i"
+  reference_run "$i"
   cat_run "$i"
 done
 
@@ -301,7 +356,7 @@ ideal_of() { awk -v t="$1" -v tick="$tick" 'BEGIN { printf "%.4f s (%d ticks)", 
 ms_of() { awk -v t="$1" -v tick="$tick" 'BEGIN { printf "%.1f", t * tick * 1000 }'; }
 
 echo "KRAVIT figures: $runs runs, $(nproc) cores, $build_type build, Xvfb 1280x1024x24," \
-  "GL driver ${gl_driver:-none found}"
+  "window ${window_size:-of unknown size}, GL driver ${gl_driver:-none found}, reference DOSBox ${dosbox_version:-(version not printed)}"
 printf "%-50s %12s  %-26s %s\n" "figure (samples)" "median" "range" "ideal"
 row first_frame "start-up to the first frame" ms 0 ""
 row first_flight_frame "start-up to the first flight frame" ms 0 ""
@@ -309,6 +364,9 @@ row key_to_screen "key to screen (Down in the menu)" ms 1 ""
 worst key_to_screen "key to screen: the worst key" ms 1 "goal: 16.7 ms at most (a 60 Hz frame)"
 row idle_cpu "CPU, menu waiting for a key" % 2 ""
 row flight_cpu "CPU, title flight (game + title)" % 1 ""
+row reference_cpu "CPU, DOSBox at its prompt (the reference)" % 2 ""
+row idle_ratio "CPU ratio, menu waiting / DOSBox" "" 3 ""
+row flight_ratio "CPU ratio, title flight / DOSBox" "" 2 ""
 row flight_pictures "flight: pictures shown per step" "" 3 "1 (goal 0.95 to 1.05)"
 row flight_drift "flight on screen: pace drift" % 3 "0 %"
 row flight_late "flight on screen: step picture lateness" ms 1 \

@@ -3,7 +3,9 @@
 // site's service worker, over loopback and over a Fast 3G line, the
 // renderer's CPU while the menu waits and while the title flies, how well
 // the flight's pictures keep the pace its tones set, and the size of the
-// site.
+// site. The CPU figures stand beside those of an empty page in the same
+// browser, measured in the same run, and as ratios to them: the speed of a
+// shared machine drifts by up to twice from one hour to the next.
 //
 //   node bench/web_figures.mjs SITE_URL SITE_DIR [runs]
 //
@@ -26,18 +28,29 @@ const TICK = 65536 / 1193182; // seconds
 const FLIGHT_STEPS = 240, STEP_TICKS = 2, FLIGHT_TONE = 20000;
 const FLIGHT_CPU_FROM = 3, FLIGHT_CPU_TO = 23; // seconds after the first picture: well inside the flight
 const IDLE_SECONDS = 10, IDLE_AFTER_KEY = 5;
-const clockTicks = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
+const POLL_SECONDS = 0.25;
 const sleep = (s) => new Promise((r) => setTimeout(r, s * 1000));
 
-// User plus system time of a process, in seconds; the command name in
-// field 2 may hold blanks, so fields are counted after its ')'.
-function cpuSeconds(pid) {
-  try {
-    const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
-    return (Number(fields[11]) + Number(fields[12])) / clockTicks;
-  } catch {
-    return 0; // gone: it used nothing more
+// Nanoseconds on the CPU of every thread of the given processes, by
+// "pid/tid". Unlike the clock ticks of /proc/PID/stat (10 ms each, several
+// times an empty page's use over the whole stretch) these are exact, but a
+// thread that has ended is no longer listed.
+function threadTimes(pids) {
+  const times = new Map();
+  for (const pid of pids) {
+    let tids;
+    try {
+      tids = readdirSync(`/proc/${pid}/task`);
+    } catch {
+      continue; // gone: it used nothing more
+    }
+    for (const tid of tids) {
+      try {
+        times.set(`${pid}/${tid}`, Number(readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0]));
+      } catch { /* ended meanwhile */ }
+    }
   }
+  return times;
 }
 
 // The browser's processes by type, as Chromium itself lists them.
@@ -49,12 +62,24 @@ async function processes(browser) {
 }
 
 // Per cent of one core that each set of pids uses over `seconds` from now.
+// The threads are read every POLL_SECONDS, so that one ending meanwhile
+// (the audio's, the thread pools') keeps what it ran until its last reading;
+// one begun meanwhile counts from nothing.
 async function cpuPerCent(sets, seconds) {
-  const sum = (pids) => pids.reduce((s, pid) => s + cpuSeconds(pid), 0);
-  const c0 = sets.map(sum), t0 = performance.now();
-  await sleep(seconds);
-  const elapsed = (performance.now() - t0) / 1000;
-  return sets.map((pids, i) => ((sum(pids) - c0[i]) / elapsed) * 100);
+  const first = sets.map(threadTimes), last = first.map((times) => new Map(times));
+  const t0 = performance.now(), end = t0 + seconds * 1000;
+  let t1 = t0;
+  while (t1 < end) {
+    await sleep(Math.min(POLL_SECONDS, (end - t1) / 1000));
+    sets.forEach((pids, i) => threadTimes(pids).forEach((ns, thread) => last[i].set(thread, ns)));
+    t1 = performance.now();
+  }
+  const elapsed = (t1 - t0) / 1000;
+  return last.map((times, i) => {
+    let ns = 0;
+    times.forEach((t, thread) => { ns += t - (first[i].get(thread) ?? 0); });
+    return (ns / 1e9 / elapsed) * 100;
+  });
 }
 
 // The flight on screen against its ideal moments, as bench/player_figures.sh
@@ -179,7 +204,8 @@ async function fast3gRun() {
 }
 
 // The same browser showing an empty page, for what the machine's Chromium
-// costs on its own, measured side by side with the game's runs.
+// costs on its own, measured side by side with the game's runs over as
+// long a stretch as the flight's.
 async function emptyPageRun() {
   const chromium = await launch();
   try {
@@ -188,12 +214,20 @@ async function emptyPageRun() {
     await page.goto(`${siteUrl}empty-page-for-the-figures`, { waitUntil: 'load' }).catch(() => {});
     await page.setContent('<!doctype html><body style="background:#000"></body>');
     await sleep(3);
-    const renderers = (await processes(browser)).filter((p) => p.type === 'renderer').map((p) => p.pid);
-    const [emptyCpu] = await cpuPerCent([renderers], IDLE_SECONDS);
-    return emptyCpu;
+    const all = await processes(browser);
+    const renderers = all.filter((p) => p.type === 'renderer').map((p) => p.pid);
+    const [emptyCpu, emptyCpuAll] = await cpuPerCent([renderers, all.map((p) => p.pid)],
+      FLIGHT_CPU_TO - FLIGHT_CPU_FROM);
+    return { emptyCpu, emptyCpuAll };
   } finally {
     await chromium.close();
   }
+}
+
+// Each run's game figures over its empty page's.
+function ratios(s) {
+  return { flightRatio: s.flightCpu / s.emptyCpu, flightRatioAll: s.flightCpuAll / s.emptyCpuAll,
+    idleRatio: s.idleCpu / s.emptyCpu, idleRatioAll: s.idleCpuAll / s.emptyCpuAll };
 }
 
 function siteSize(dir) {
@@ -209,7 +243,9 @@ function siteSize(dir) {
 const samples = [];
 for (let i = 1; i <= runs; ++i) {
   console.error(`web_figures: run ${i} of ${runs}`);
-  samples.push({ ...(await oneRun(i)), ...(await fast3gRun()), emptyCpu: await emptyPageRun() });
+  const s = { ...(await oneRun(i)), ...(await emptyPageRun()), ...(await fast3gRun()) };
+  if (!(s.emptyCpu > 0 && s.emptyCpuAll > 0)) throw new Error(`run ${i}: the empty page took no CPU`);
+  samples.push({ ...s, ...ratios(s) });
 }
 
 const version = execFileSync(chromiumPath(), ['--version'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }).trim();
@@ -228,9 +264,14 @@ row('Fast 3G, reload (service worker): first paint', 'slowWarmPaint', ' ms', 0);
 row('Fast 3G, reload (service worker): first picture', 'slowWarmFirstPicture', ' ms', 0);
 row('renderer processes CPU, menu waiting for a key', 'idleCpu', ' %', 2, '< 1 % of a core');
 row('all browser processes CPU, menu waiting', 'idleCpuAll', ' %', 2);
-row('renderer processes CPU, an empty page beside it', 'emptyCpu', ' %', 2);
 row('renderer processes CPU, title flight', 'flightCpu', ' %', 1, '≤ 10 % of a core');
 row('all browser processes CPU, title flight', 'flightCpuAll', ' %', 1);
+row('renderer processes CPU, an empty page (the reference)', 'emptyCpu', ' %', 3);
+row('all browser processes CPU, an empty page', 'emptyCpuAll', ' %', 3);
+row('CPU ratio, renderer: menu waiting / empty page', 'idleRatio', '', 1);
+row('CPU ratio, all processes: menu waiting / empty page', 'idleRatioAll', '', 1);
+row('CPU ratio, renderer: title flight / empty page', 'flightRatio', '', 0);
+row('CPU ratio, all processes: title flight / empty page', 'flightRatioAll', '', 0);
 row('flight on screen: pace drift', 'drift', ' %', 3, '< 0.5 %');
 row('flight on screen: pictures per step', 'pictures', '', 3, '1');
 row('flight on screen: step picture lateness, median', 'lateMedian', ' ms', 1);
