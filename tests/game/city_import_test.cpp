@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console/files.h"
-#include "file_fixture.h"
+#include "files/file_fixture.h"
 #include "support/cp866_text.h"
 
 namespace kravit_test {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "file_fixture.h"
 #include "files/faulty_file_system.h"
+#include "files/file_fixture.h"
 
 namespace kravit_test {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "console/console.h"
 #include "console_fixture.h"
-#include "file_fixture.h"
+#include "files/file_fixture.h"
 #include "support/cp866_text.h"
 
 namespace kravit_test {
