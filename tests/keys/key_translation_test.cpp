@@ -120,12 +120,13 @@ TEST(KeyTranslator, KeysAsThePcDeliveredThem) {
       {"Backspace, Esc, Tab",
        {Down{SDL_SCANCODE_BACKSPACE}, Down{SDL_SCANCODE_ESCAPE}, Down{SDL_SCANCODE_TAB}},
        {{8, 14}, {27, 1}, {9, 15}}},
-      {"function keys (F12 is the window's)",
+      {"function keys (F11 and F12 are the window's)",
        {Down{SDL_SCANCODE_F1}, Down{SDL_SCANCODE_F10}, Down{SDL_SCANCODE_F11},
         Down{SDL_SCANCODE_F12}},
-       {{0, 59}, {0, 68}, {0, 133}}},
+       {{0, 59}, {0, 68}}},
       {"the window's keys reach no program",
        {Down{SDL_SCANCODE_PRINTSCREEN}, Down{SDL_SCANCODE_PAUSE}, Down{SDL_SCANCODE_F12},
+        Down{SDL_SCANCODE_F11}, Down{SDL_SCANCODE_F11, SDLK_F11, KMOD_LSHIFT},
         Down{SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, KMOD_LSHIFT},
         Down{SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_LCTRL}},
        {}},
@@ -200,12 +201,14 @@ TEST(KeyTranslator, WindowActions) {
   EXPECT_EQ(replay({Down{SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT, true}}).actions,
             std::vector<Action>{});  // a held Alt+Enter does not flicker
 
-  // Print Screen, Pause and F12 act once however long they are held.
+  // Print Screen, F11, Pause and F12 act once however long they are held.
   EXPECT_EQ(replay({Down{SDL_SCANCODE_PRINTSCREEN}, Down{SDL_SCANCODE_PRINTSCREEN, 0, 0, true},
+                    Down{SDL_SCANCODE_F11}, Down{SDL_SCANCODE_F11, 0, 0, true},
                     Down{SDL_SCANCODE_PAUSE}, Down{SDL_SCANCODE_PAUSE, 0, 0, true},
                     Down{SDL_SCANCODE_F12}, Down{SDL_SCANCODE_F12, 0, 0, true}})
                 .actions,
-            (std::vector<Action>{Action::kScreenshot, Action::kToggleMute, Action::kCycleScaling}));
+            (std::vector<Action>{Action::kScreenshot, Action::kScreenshot, Action::kToggleMute,
+                                 Action::kCycleScaling}));
 
   const Replay on = replay(kRussianOn);
   EXPECT_TRUE(on.russian);

@@ -317,59 +317,64 @@ bool wait_until(Host& host, Condition done) {
   return done();
 }
 
-// Print Screen, Pause and F12 act in the window and never reach the
-// program: a key typed after them is the first it takes. Print Screen
-// saves the picture shown in ~/Pictures in its exact colours; F12 turns
-// the scaling to the next, which the window remembers.
+// Print Screen (or F11), Pause and F12 act in the window and never reach
+// the program: a key typed after them is the first it takes. Either
+// screenshot key saves the picture shown in ~/Pictures in its exact
+// colours; F12 turns the scaling to the next, which the window remembers.
 TEST(WindowHost, ItsOwnKeysActAndReachNoProgram) {
-  ScopedEnvironment environment;
-  TestHome home(environment);
-  const std::string frames = (home.path() / "frames").string();
-  environment.set("KRAVIT_FRAME_LOG", frames.c_str());
-  environment.set("SDL_AUDIODRIVER", "dummy");
-  auto host = window_host_for_test(environment, home);
-  if (!host) GTEST_SKIP() << "SDL cannot open a window here";
+  for (const SDL_Scancode screenshot_key : {SDL_SCANCODE_PRINTSCREEN, SDL_SCANCODE_F11}) {
+    SCOPED_TRACE(SDL_GetScancodeName(screenshot_key));
+    ScopedEnvironment environment;
+    TestHome home(environment);
+    const std::string frames = (home.path() / "frames").string();
+    environment.set("KRAVIT_FRAME_LOG", frames.c_str());
+    environment.set("SDL_AUDIODRIVER", "dummy");
+    auto host = window_host_for_test(environment, home);
+    if (!host) GTEST_SKIP() << "SDL cannot open a window here";
 
-  const std::filesystem::path pictures = home.path() / "Pictures";
-  std::vector<std::uint8_t> pixels(640 * 480);
-  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i % 640 / 40);
-  const std::array<std::uint8_t, 16> palette = {0,  1,  2,  3,  4,  5,  20, 7,
-                                                56, 57, 58, 59, 60, 61, 62, 9};
-  std::optional<KeyPress> first;
-  bool saved = false;
-  host->run([&] {
-    host->present({640, 480, pixels, palette});
-    // Until the window shows it, so that the screenshot is of it.
-    wait_until(*host, [&] { return read_frame_log(frames).size() >= 2; });
-    push_key(SDL_SCANCODE_PRINTSCREEN);
-    push_key(SDL_SCANCODE_PAUSE);
-    push_key(SDL_SCANCODE_F12);
-    push_key(SDL_SCANCODE_PAUSE);
-    push_key(SDL_SCANCODE_Q, SDLK_q, "q");
-    while (!(first = host->take_key())) host->wait(std::nullopt);
-    saved = wait_until(*host, [&] {
-      return std::filesystem::is_directory(pictures) && !std::filesystem::is_empty(pictures);
+    const std::filesystem::path pictures = home.path() / "Pictures";
+    std::vector<std::uint8_t> pixels(640 * 480);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+      pixels[i] = static_cast<std::uint8_t>(i % 640 / 40);
+    const std::array<std::uint8_t, 16> palette = {0,  1,  2,  3,  4,  5,  20, 7,
+                                                  56, 57, 58, 59, 60, 61, 62, 9};
+    std::optional<KeyPress> first;
+    bool saved = false;
+    host->run([&] {
+      host->present({640, 480, pixels, palette});
+      // Until the window shows it, so that the screenshot is of it.
+      wait_until(*host, [&] { return read_frame_log(frames).size() >= 2; });
+      push_key(screenshot_key);
+      push_key(SDL_SCANCODE_PAUSE);
+      push_key(SDL_SCANCODE_F12);
+      push_key(SDL_SCANCODE_PAUSE);
+      push_key(SDL_SCANCODE_Q, SDLK_q, "q");
+      while (!(first = host->take_key())) host->wait(std::nullopt);
+      saved = wait_until(*host, [&] {
+        return std::filesystem::is_directory(pictures) && !std::filesystem::is_empty(pictures);
+      });
+      host->restore_display();
+      return 0;
     });
-    host->restore_display();
-    return 0;
-  });
-  host.reset();
+    host.reset();
 
-  EXPECT_EQ(first, (KeyPress{'q', 16}));
-  ASSERT_TRUE(saved) << "no screenshot in " << pictures;
-  const auto shot = *std::filesystem::directory_iterator(pictures);
-  const std::string name = shot.path().filename().string();
-  EXPECT_TRUE(name.starts_with("kravit-") && name.ends_with(".png") && name.size() == 30) << name;
-  const auto image = kravit_test::read_png(shot.path());
-  ASSERT_EQ(image.width, 640);
-  ASSERT_EQ(image.height, 480);
-  for (int x = 0; x < 640; x += 40) {
-    const Rgb c = ega_rgb(palette[static_cast<std::size_t>(x / 40)]);
-    EXPECT_EQ(image.at(x, 240), std::uint32_t(c.r) << 16 | c.g << 8 | c.b) << x;
+    EXPECT_EQ(first, (KeyPress{'q', 16}));
+    ASSERT_TRUE(saved) << "no screenshot in " << pictures;
+    const auto shot = *std::filesystem::directory_iterator(pictures);
+    const std::string name = shot.path().filename().string();
+    EXPECT_TRUE(name.starts_with("kravit-") && name.ends_with(".png") && name.size() == 30)
+        << name;
+    const auto image = kravit_test::read_png(shot.path());
+    ASSERT_EQ(image.width, 640);
+    ASSERT_EQ(image.height, 480);
+    for (int x = 0; x < 640; x += 40) {
+      const Rgb c = ega_rgb(palette[static_cast<std::size_t>(x / 40)]);
+      EXPECT_EQ(image.at(x, 240), std::uint32_t(c.r) << 16 | c.g << 8 | c.b) << x;
+    }
+    const auto remembered = parse_window_config(kravit_test::file_bytes(home.config()));
+    EXPECT_EQ(remembered.problem, "");
+    EXPECT_EQ(remembered.config.scaling, Scaling::pixel_perfect);
   }
-  const auto remembered = parse_window_config(kravit_test::file_bytes(home.config()));
-  EXPECT_EQ(remembered.problem, "");
-  EXPECT_EQ(remembered.config.scaling, Scaling::pixel_perfect);
 }
 
 // The window comes back as it was left: with no file the defaults (and

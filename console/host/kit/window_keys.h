@@ -68,6 +68,14 @@ inline constexpr auto kWindowKeys = std::to_array<WindowKey>({
      .action = WindowAction::kScreenshot,
      .page_takes = false,
      .does = "saves a screenshot (into the pictures folder)"},
+    // Window managers often take Print Screen for their own screenshot
+    // tool; F11 is left to applications and the programs never read it.
+    {.name = "F11",
+     .codes = {"F11"},
+     .chord = WindowChord::kPress,
+     .action = WindowAction::kScreenshot,
+     .page_takes = false,
+     .does = "too (where the desktop keeps Print Screen)"},
 });
 
 // "Keys of the window: Right Ctrl switches ..., F12 the scaling, ..." as

@@ -40,6 +40,7 @@
 #include "../keys/key_translation.h"
 #include "presenter.h"
 #include "quiet_libraries.h"
+#include "renderer_probe.h"
 #include "../kit/scaling.h"
 #include "screenshot.h"
 #include "user_folders.h"
@@ -106,18 +107,6 @@ void log_colours(std::FILE* log, long number, const FrameCopy& frame) {
   std::fflush(log);
 }
 
-// The OpenGL driver's own name for its renderer ("llvmpipe (LLVM 15.0.6,
-// 256 bits)"), where SDL's renderer is OpenGL and its context current;
-// empty otherwise.
-std::string gl_renderer_name() {
-  if (!SDL_GL_GetCurrentContext()) return {};
-  using GetString = const unsigned char* (*)(unsigned);
-  const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  constexpr unsigned kGlRenderer = 0x1F01;
-  const unsigned char* name = get_string ? get_string(kGlRenderer) : nullptr;
-  return name ? reinterpret_cast<const char*>(name) : "";
-}
-
 class WindowHost final : public Host {
  public:
   WindowHost(std::string_view program_name, std::optional<Scaling> scaling);
@@ -159,6 +148,7 @@ class WindowHost final : public Host {
   Extent first_window_size() const;
   void create_window(Extent size);
   void choose_presenter();
+  void open_renderer();
   bool take_latest_frame();
   void render();
 
@@ -331,39 +321,51 @@ void WindowHost::create_window(Extent size) {
 
 // The GPU through SDL's renderer, unless that renderer rasterises on the
 // CPU itself (or KRAVIT_PRESENTER says cpu): then one pass on the CPU into
-// the window's surface costs a fraction of its two GL passes.
+// the window's surface costs a fraction of its two GL passes. The renderer
+// is asked of a copy of the program, so that a window drawn on the CPU
+// never loads OpenGL; only when the copy cannot tell is it asked here.
 void WindowHost::choose_presenter() {
   const char* asked = std::getenv("KRAVIT_PRESENTER");
   const auto choice = presenter_asked(asked);
   if (!choice)
     cannot_open(std::string("KRAVIT_PRESENTER is \"") + asked + "\"; it must be cpu or gpu");
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (!renderer_) cannot_open();
   bool cpu = *choice == PresenterChoice::cpu;
   if (*choice == PresenterChoice::by_renderer) {
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(renderer_, &info);
-    cpu = is_software_rasteriser(info.name ? info.name : "", gl_renderer_name());
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::optional<RendererNames> names = probe_renderer(driver ? driver : "");
+    if (!names) {
+      open_renderer();
+      names = names_of(renderer_);
+    }
+    cpu = is_software_rasteriser(names->sdl, names->gl);
   }
   if (!cpu) {
+    if (!renderer_) open_renderer();
     picture_ = make_gpu_picture(renderer_);
     return;
   }
-  // A window that has had a renderer keeps its GL; the surface wants a
-  // plain one.
-  int width = 0, height = 0;
-  SDL_GetWindowSize(window_, &width, &height);
-  SDL_DestroyRenderer(renderer_);
-  renderer_ = nullptr;
-  SDL_DestroyWindow(window_);
-  window_ = nullptr;
-  create_window({width, height});
+  if (renderer_) {
+    // A window that has had a renderer keeps its GL; the surface wants a
+    // plain one.
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    create_window({width, height});
+  }
   picture_ = make_cpu_picture(window_);
   if (picture_) return;
   renderer_ = SDL_CreateRenderer(window_, -1, 0);  // no surface: the GPU path after all
   if (!renderer_) cannot_open();
   picture_ = make_gpu_picture(renderer_);
+}
+
+void WindowHost::open_renderer() {
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (!renderer_) cannot_open();
 }
 
 void WindowHost::release() {
