@@ -36,7 +36,7 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments, bool
 
 std::string usage_line(std::string_view program, bool player_options) {
   std::string line = "usage: " + std::string(program);
-  if (player_options) line += " [--help | --version | --scaling=sharp|pixel-perfect|smooth]";
+  if (player_options) line += " [--help | --version | --scaling=sharp|pixel-perfect|smooth|crt]";
   return line;
 }
 
@@ -51,6 +51,7 @@ std::string help_text(std::string_view program) {
          "                       sharp          whole pixels, then smoothed to fill 4:3 (default)\n"
          "                       pixel-perfect  whole multiples only, black around them\n"
          "                       smooth         one smooth stretch to fill 4:3\n"
+         "                       crt            sharp, with a tube's scanlines\n"
          "\n" +
          window_keys_text(76) +
          "\n"

@@ -16,6 +16,9 @@ enum class Scaling {
   pixel_perfect,
   // One smooth stretch onto the largest 4:3 rectangle.
   smooth,
+  // Sharp, with each source row's last output row a little darker, as the
+  // gaps between a tube's scanlines were.
+  crt,
 };
 
 // Each way with its names, in the order F12 turns through them: the name
@@ -25,17 +28,18 @@ struct ScalingNames {
   std::string_view name;
   std::string_view russian;
 };
-inline constexpr std::array<ScalingNames, 3> kScalings = {{
+inline constexpr std::array<ScalingNames, 4> kScalings = {{
     {Scaling::sharp, "sharp", "чёткий"},
     {Scaling::pixel_perfect, "pixel-perfect", "пиксель в пиксель"},
     {Scaling::smooth, "smooth", "сглаженный"},
+    {Scaling::crt, "crt", "ЭЛТ"},
 }};
 
 std::string_view scaling_name(Scaling scaling);
 std::string_view russian_scaling_name(Scaling scaling);
 std::optional<Scaling> scaling_named(std::string_view name);
 
-// The one F12 turns to: sharp, pixel-perfect, smooth, and round again.
+// The one F12 turns to: sharp, pixel-perfect, smooth, crt, and round again.
 Scaling next_scaling(Scaling scaling);
 
 }  // namespace console::host

@@ -57,7 +57,7 @@ std::optional<std::string> take(WindowConfig& config, std::string_view key,
   if (key == "scaling") {
     if (config.scaling) return twice();
     config.scaling = scaling_named(value);
-    if (!config.scaling) return std::string("scaling must be sharp, pixel-perfect or smooth");
+    if (!config.scaling) return std::string("scaling must be sharp, pixel-perfect, smooth or crt");
     return std::nullopt;
   }
   constexpr std::size_t kLongestKeyShown = 40;

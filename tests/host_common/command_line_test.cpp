@@ -65,7 +65,7 @@ TEST(CommandLine, AProgramWithoutOptionsTakesNoArgument) {
 
 TEST(CommandLine, UsageIsOneLineNamingEveryOption) {
   EXPECT_EQ(usage_line("kravit", true),
-            "usage: kravit [--help | --version | --scaling=sharp|pixel-perfect|smooth]");
+            "usage: kravit [--help | --version | --scaling=sharp|pixel-perfect|smooth|crt]");
   EXPECT_EQ(usage_line("win", false), "usage: win");
   EXPECT_EQ(version_line(), "kravit " KRAVIT_VERSION);
   const std::string help = help_text("kravit");

@@ -54,7 +54,7 @@ TEST(WindowConfig, ADamagedFileGivesNothingAndSaysWhy) {
       {"height=480\n", "a height without a width"},
       {"width=640\nwidth=800\nheight=480\n", "line 2: width is given twice"},
       {"fullscreen=true\n", "line 1: fullscreen must be yes or no"},
-      {"scaling=blurry\n", "line 1: scaling must be sharp, pixel-perfect or smooth"},
+      {"scaling=blurry\n", "line 1: scaling must be sharp, pixel-perfect, smooth or crt"},
       {"scaling=smooth\nscaling=sharp\n", "line 2: scaling is given twice"},
       {"width 1280\n", "line 1: not key=value"},
       {"=1280\n", "line 1: not a setting"},

@@ -84,14 +84,14 @@ std::set<std::string> table_keys() {
   return keys;
 }
 
-// --help's paragraph of them, made from the table, as it always read.
+// --help's paragraph of them, made from the table.
 TEST(WindowKeys, HelpListsThemInAParagraphOfTheirOwn) {
   EXPECT_NE(help_text("kravit").find(
-                "smooth stretch to fill 4:3\n"
+                "sharp, with a tube's scanlines\n"
                 "\n"
                 "Keys of the window: Right Ctrl switches the Russian layout, Alt+Enter full\n"
                 "screen, F12 the scaling, Pause the sound, Print Screen saves a screenshot\n"
-                "(into the pictures folder).\n"
+                "(into the pictures folder), F11 too (where the desktop keeps Print Screen).\n"
                 "\n"
                 "The window's size"),
             std::string::npos)

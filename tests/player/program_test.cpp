@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 const std::string kUsage =
-    "usage: kravit [--help | --version | --scaling=sharp|pixel-perfect|smooth]\n";
+    "usage: kravit [--help | --version | --scaling=sharp|pixel-perfect|smooth|crt]\n";
 
 // A program started with arguments and its own environment, its output
 // kept in files of `directory`.

@@ -151,5 +151,38 @@ TEST(CpuScaler, EachScalingKeepsItsShape) {
   EXPECT_GT(blended, fill.width / 2);
 }
 
+// crt: sharp's picture with the foot row of each source row at 75 %
+// towards the background; the bars stay the background itself.
+TEST(CpuScaler, CrtDarkensTheLastRowOfEachSourceRow) {
+  constexpr std::uint32_t a = 0xFFAA5500u, b = 0xFF55FFFFu;
+  constexpr std::uint32_t dark_a = 0xFF7F3F00u, dark_b = 0xFF3FBFBFu;
+  const std::vector<std::uint32_t> picture = {a, b, a, b,  //
+                                              b, a, b, a};
+  // 10 x 6 holds 8 x 6 at column 1: each pixel 2 across, 3 down.
+  const char* const expected[] = {
+      "-aabbaabb-", "-aabbaabb-", "-AABBAABB-",  // source row 0
+      "-bbaabbaa-", "-bbaabbaa-", "-BBAABBAA-",  // source row 1
+  };
+  const Extent out{10, 6};
+  std::vector<std::uint32_t> shown(60, 0x12345678u);
+  CpuScaler scaler;
+  scaler.scale(picture, {4, 2}, shown.data(), out, out.width, kBlack, Scaling::crt);
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x) {
+      const char c = expected[y][x];
+      const std::uint32_t want = c == 'a'   ? a
+                                 : c == 'b' ? b
+                                 : c == 'A' ? dark_a
+                                 : c == 'B' ? dark_b
+                                            : kBlack;
+      EXPECT_EQ(shown[static_cast<std::size_t>(y) * out.width + x], want) << x << "," << y;
+    }
+
+  // Told sharp again, the same scaler darkens nothing.
+  scaler.scale(picture, {4, 2}, shown.data(), out, out.width, kBlack, Scaling::sharp);
+  EXPECT_EQ(shown[2 * 10 + 1], a);
+  EXPECT_EQ(shown[5 * 10 + 1], b);
+}
+
 }  // namespace
 }  // namespace console::host

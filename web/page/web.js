@@ -12,6 +12,13 @@
   const sourceContext = source.getContext('2d');
   let picture = null;
   let placed = '';
+  // ?scaling=crt: a tube's scanlines over the picture, drawn by the page.
+  const scanlines = params.get('scaling') === 'crt' ? document.createElement('div') : null;
+  if (scanlines) {
+    scanlines.id = 'scanlines';
+    scanlines.hidden = true;
+    canvas.after(scanlines);
+  }
   let finished, pictured;
   const done = new Promise(resolve => { finished = resolve; });
   const shown = new Promise(resolve => { pictured = resolve; });
@@ -64,10 +71,12 @@
     const at = Module._kravit_web_placement(width, height, picture.width, picture.height) >> 2;
     const [x, y, w, h, kx, ky] = Module.HEAP32.subarray(at, at + 6);
     const sw = picture.width * kx, sh = picture.height * ky;
-    const placement = `${ratio} ${x} ${y} ${w} ${h}`;
+    const placement = `${ratio} ${x} ${y} ${w} ${h} ${picture.height}`;
     if (placement !== placed) {
-      Object.assign(canvas.style, { left: `${x / ratio}px`, top: `${y / ratio}px`,
-                                    width: `${w / ratio}px`, height: `${h / ratio}px` });
+      const box = { left: `${x / ratio}px`, top: `${y / ratio}px`,
+                    width: `${w / ratio}px`, height: `${h / ratio}px` };
+      Object.assign(canvas.style, box);
+      if (scanlines) placeScanlines(box, h, ratio);
       placed = placement;
     }
     if (canvas.width !== sw || canvas.height !== sh) {
@@ -81,6 +90,15 @@
     sourceContext.putImageData(picture, 0, 0);
     context.imageSmoothingEnabled = false;
     context.drawImage(source, 0, 0, sw, sh);
+  }
+  // The last device pixel of each source row darkened, as the window does,
+  // where each source row has at least two.
+  function placeScanlines(box, h, ratio) {
+    const rows = picture.height;
+    scanlines.hidden = h < 2 * rows;
+    Object.assign(scanlines.style, box);
+    scanlines.style.setProperty('--row', `${h / rows / ratio}px`);
+    scanlines.style.setProperty('--pixel', `${1 / ratio}px`);
   }
   const logFrames = params.get('framelog') === '1';
   new ResizeObserver(() => draw(null)).observe(screen);

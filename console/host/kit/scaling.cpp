@@ -35,6 +35,17 @@ Placement fit_four_by_three(Extent output) {
   return p;
 }
 
+std::vector<int> scanline_rows(Scaling scaling, int source, int placed) {
+  std::vector<int> rows;
+  if (scaling != Scaling::crt || source <= 0 || placed < 2 * source) return rows;
+  rows.reserve(static_cast<std::size_t>(source));
+  // Row y's centre, (y + 1/2) * source / placed, is in source row `under`.
+  const auto under = [&](long long y) { return (2 * y + 1) * source / (2LL * placed); };
+  for (int y = 0; y < placed; ++y)
+    if (y + 1 == placed || under(y + 1) != under(y)) rows.push_back(y);
+  return rows;
+}
+
 Extent integer_factors(Extent source, Extent destination, int max_texture_size) {
   return {factor(source.width, destination.width, max_texture_size),
           factor(source.height, destination.height, max_texture_size)};

@@ -1,8 +1,9 @@
 // Where a frame goes in the window. A monitor of the time showed both
 // 640 x 350 and 640 x 480 filling the same 4:3 tube, so mode 9's pixels
-// are tall. Three ways to show it (the player's `Scaling`):
+// are tall. Four ways to show it (the player's `Scaling`):
 //  - sharp: scaled up by whole pixels first, then stretched smoothly onto
 //    the largest 4:3 rectangle;
+//  - crt: laid out as sharp, with scanlines (`scanline_rows`) over it;
 //  - smooth: one smooth stretch onto that rectangle;
 //  - pixel-perfect: whole multiples in both axes, black around them. Across
 //    the largest k that fits, down the whole multiple nearest to k times
@@ -11,6 +12,8 @@
 //    A window smaller than the screen itself has no whole multiple: it is
 //    shown as sharp shows it.
 #pragma once
+
+#include <vector>
 
 #include "../scaling_mode.h"
 
@@ -44,6 +47,15 @@ struct Layout {
 // The layout of a `source` picture in an `output` of that many pixels;
 // `max_texture_size` (0: no limit) bounds the upscaled picture.
 Layout scaled_layout(Scaling scaling, Extent source, Extent output, int max_texture_size);
+
+// A tube's scanlines over the picture, for crt: of the `placed` rows that
+// show `source` rows, the last row of each source row (the one under whose
+// centre it is), counted from the placement's top. None where a source row
+// has fewer than two rows: every row would be darkened, or a moiré of them.
+std::vector<int> scanline_rows(Scaling scaling, int source, int placed);
+
+// How far a scanline row goes towards black, in 256ths: to 75 %.
+inline constexpr int kScanlineShade = 64;
 
 // Whole-pixel factors per axis that bring the source at least up to the
 // destination (so the smooth stretch only ever shrinks a little), as far

@@ -33,6 +33,9 @@ void CpuScaler::prepare(Extent size, Extent out_size, Scaling scaling) {
   place_ = layout.place;
   columns_ = stretch_taps(size.width, layout.factors.width, place_.width);
   rows_ = stretch_taps(size.height, layout.factors.height, place_.height);
+  scanlines_.assign(static_cast<std::size_t>(std::max(place_.height, 0)), false);
+  for (const int y : scanline_rows(scaling, size.height, place_.height))
+    scanlines_[static_cast<std::size_t>(y)] = true;
   lines_.resize(static_cast<std::size_t>(size.height) * static_cast<std::size_t>(place_.width));
 }
 
@@ -71,6 +74,14 @@ void CpuScaler::scale(std::span<const std::uint32_t> picture, Extent size, std::
     const Tap& t = rows_[static_cast<std::size_t>(y)];
     std::uint32_t* target = row_of(place_.y + y) + place_.x;
     const std::uint32_t* a = lines_.data() + static_cast<std::size_t>(t.first) * line_length;
+    if (scanlines_[static_cast<std::size_t>(y)]) {
+      // Darkened towards the background, whose alpha lane it keeps.
+      const std::uint32_t* b = lines_.data() + static_cast<std::size_t>(t.second) * line_length;
+      for (std::size_t x = 0; x < line_length; ++x)
+        target[x] =
+            blend(t.weight == 0 ? a[x] : blend(a[x], b[x], t.weight), background, kScanlineShade);
+      continue;
+    }
     if (t.weight == 0) {
       std::memcpy(target, a, line_length * sizeof(std::uint32_t));
       continue;

@@ -2,7 +2,8 @@
 // software rasteriser and two GL passes a picture would cost a core: the
 // same shape as the GPU path (the layout's whole-pixel upscale, then a
 // smooth stretch onto its rectangle, black around it), sampled the way a
-// linear filter samples the upscaled picture.
+// linear filter samples the upscaled picture; for crt its scanline rows
+// are then darkened towards the background.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +46,7 @@ class CpuScaler {
   Placement place_;
   std::vector<Tap> columns_;
   std::vector<Tap> rows_;
+  std::vector<bool> scanlines_;       // per placed row: darkened, for crt
   std::vector<std::uint32_t> lines_;  // each source row stretched across
 };
 

@@ -25,7 +25,7 @@ namespace {
 // Two passes: the frame scaled up by the layout's whole pixels into a target
 // texture (nearest), then that texture stretched onto the layout's
 // rectangle (linear; for pixel-perfect that rectangle is the texture's own
-// size, so each pixel is copied as it is).
+// size, so each pixel is copied as it is); crt's scanlines drawn over it.
 class GpuPicture final : public WindowPicture {
  public:
   explicit GpuPicture(SDL_Renderer* renderer)
@@ -77,7 +77,10 @@ class GpuPicture final : public WindowPicture {
     }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    if (picture) SDL_RenderCopy(renderer_, picture, nullptr, &destination);
+    if (picture) {
+      SDL_RenderCopy(renderer_, picture, nullptr, &destination);
+      draw_scanlines(scaling, source.height, place);
+    }
     SDL_RenderPresent(renderer_);
     return picture != nullptr;
   }
@@ -101,6 +104,23 @@ class GpuPicture final : public WindowPicture {
     return texture != nullptr;
   }
 
+  // Black at a quarter's alpha over each scanline row, one rectangle each.
+  void draw_scanlines(Scaling scaling, int source_rows, const Placement& place) {
+    if (scaling != Scaling::crt) return;
+    if (!(scanlines_place_ == place) || scanlines_source_ != source_rows) {
+      scanlines_place_ = place;
+      scanlines_source_ = source_rows;
+      scanlines_.clear();
+      for (const int y : scanline_rows(scaling, source_rows, place.height))
+        scanlines_.push_back({place.x, place.y + y, place.width, 1});
+    }
+    if (scanlines_.empty()) return;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, kScanlineShade);
+    SDL_RenderFillRects(renderer_, scanlines_.data(), static_cast<int>(scanlines_.size()));
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  }
+
   void upload(const FrameCopy& frame) {
     frame_colours(frame, *format_, colours_);
     SDL_UpdateTexture(frame_texture_, nullptr, colours_.data(),
@@ -115,6 +135,9 @@ class GpuPicture final : public WindowPicture {
   Extent scaled_texture_size_;
   int max_texture_size_ = 0;
   std::vector<std::uint32_t> colours_;
+  std::vector<SDL_Rect> scanlines_;  // for the placement and rows below
+  Placement scanlines_place_;
+  int scanlines_source_ = 0;
 };
 
 // One pass on the CPU, straight into the window's surface.
