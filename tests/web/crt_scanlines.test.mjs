@@ -2,33 +2,27 @@
 // one band a source row, and only then; the shots stay the screen's own
 // pixels.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { launch, recordConsole } from './lib/browser.mjs';
-import { serve } from './lib/serve.mjs';
-import { pageUrl, siteDir, within } from './lib/setup.mjs';
+import { test } from 'node:test';
+import { recordConsole } from './lib/browser.mjs';
+import { within } from './lib/setup.mjs';
+import { siteAndBrowser } from './lib/site_and_browser.mjs';
 
 const script = 'key Space\nwait 481\nshot menu.png\n';
 
-let server, browser;
-before(async () => {
-  server = await serve(siteDir);
-  browser = await launch({ engine: 'chromium' });
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const site = siteAndBrowser();
 
 // The page once its script has ended: its shots and where its overlay is.
 async function played(scaling, viewport) {
-  const page = await browser.browser.newPage();
+  const page = await site.newPage();
   const lines = recordConsole(page);
   try {
     await page.setViewport(viewport);
-    await page.goto(pageUrl(server.url, { script, scaling }), { waitUntil: 'load', timeout: 60000 });
+    await page.goto(site.url({ script, scaling }), { waitUntil: 'load', timeout: 60000 });
     const status = await within(60000, page.evaluate(() => window.kravit.done), 'window.kravit.done')
       .catch((e) => { throw new Error(`${e.message}\npage said:\n${lines.join('\n')}`); });
     assert.equal(status, 0);
+    // The page draws the last shot, and places its overlay, in the next frame.
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
     return await page.evaluate(() => {
       const box = (e) => { const r = e.getBoundingClientRect(); return [r.x, r.y, r.width, r.height]; };
       const overlay = document.getElementById('scanlines');

@@ -1,10 +1,10 @@
 // A script in the page, in Chromium: its longest wait costs no more than a
 // short one, and the page keeps answering while a long script runs.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { launch, recordConsole } from './lib/browser.mjs';
-import { serve } from './lib/serve.mjs';
-import { pageUrl, siteDir, within } from './lib/setup.mjs';
+import { test } from 'node:test';
+import { recordConsole } from './lib/browser.mjs';
+import { within } from './lib/setup.mjs';
+import { siteAndBrowser } from './lib/site_and_browser.mjs';
 
 // The longest gap between two turns of the page's event loop while the
 // script runs: from its first shot until the program has ended.
@@ -24,21 +24,13 @@ const watchTurns = `{
   setTimeout(turn, 0);
 }`;
 
-let server, browser;
-before(async () => {
-  server = await serve(siteDir);
-  browser = await launch({ engine: 'chromium' });
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const site = siteAndBrowser();
 
 async function open(script) {
-  const page = await browser.browser.newPage();
+  const page = await site.newPage();
   const lines = recordConsole(page);
   await page.evaluateOnNewDocument(watchTurns);
-  await page.goto(pageUrl(server.url, { script }), { waitUntil: 'load', timeout: 60000 });
+  await page.goto(site.url({ script }), { waitUntil: 'load', timeout: 60000 });
   return { page, lines };
 }
 
