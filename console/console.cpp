@@ -88,6 +88,12 @@ void run_program(std::string_view name) { the_console().run_program(name); }
 
 void tell_game_in_progress(bool playing) { the_console().host().game_in_progress(playing); }
 
+void announce(std::string_view text, host::Urgency urgency) {
+  the_console().announce(text, urgency);
+}
+void set_spoken_state(std::string_view text) { the_console().set_spoken_state(text); }
+void set_spoken_word(std::string_view word) { the_console().set_spoken_word(word); }
+
 void end_program() { throw ProgramEnded(); }
 
 }  // namespace console

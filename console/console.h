@@ -8,6 +8,7 @@
 
 #include "cp866.h"
 #include "files.h"
+#include "host/host.h"
 #include "image.h"
 #include "keyboard.h"
 #include "screen.h"
@@ -68,6 +69,15 @@ void run_program(std::string_view name);
 // Tells the host that a game has begun or is over: nothing the program
 // shows or does changes.
 void tell_game_in_progress(bool playing);
+
+// Speech, a channel beside the screen for a player who cannot see it: a
+// line read out after what the program has printed; what a request for the
+// state says; the word a request spells. Texts in UTF-8, as the channel
+// speaks them (the screen's code page has no «»). None is a step of the
+// program, and nothing on the screen changes.
+void announce(std::string_view text, host::Urgency urgency = host::Urgency::polite);
+void set_spoken_state(std::string_view text);
+void set_spoken_word(std::string_view word);
 
 // Ellipses and arcs (angles in radians, counter-clockwise from the right),
 // fills, drawing strings and image blocks.

@@ -38,7 +38,7 @@ bool is_colour(int c) { return c >= 0 && c <= kHighestColour; }
 }  // namespace
 
 Console::Console(host::Host& host, const ProgramDescription& program)
-    : host_(host), program_(program), sound_(host, program.sound) {}
+    : host_(host), program_(program), sound_(host, program.sound), speech_(host) {}
 
 Console& Console::active() { return *g_active; }
 Console::Activation::Activation(Console& console) : previous_(g_active) { g_active = &console; }
@@ -56,11 +56,19 @@ Console::Step::~Step() noexcept(false) {
   if (draws_ == Draws::yes && std::uncaught_exceptions() == exceptions_on_entry_) console_.show();
 }
 
+std::optional<KeyPress> Console::take_host_key() {
+  for (;;) {
+    const auto press = host_.take_key();
+    if (!press || !speech_.answer(*press)) return press;
+  }
+}
+
 void Console::take_host_keys() {
-  while (const auto press = host_.take_key()) keyboard_.accept(*press);
+  while (const auto press = take_host_key()) keyboard_.accept(*press);
 }
 
 KeyPress Console::block_until_key() {
+  speech_.program_waits(screen_);
   for (;;) {
     take_host_keys();
     if (const auto press = keyboard_.take()) return *press;
@@ -70,7 +78,8 @@ KeyPress Console::block_until_key() {
 }
 
 void Console::show() {
-  host_.present({screen_.width(), screen_.height(), screen_.pixels(), screen_.palette()});
+  host_.present({screen_.width(), screen_.height(), screen_.pixels(), screen_.palette(),
+                 screen_.characters()});
 }
 
 int Console::colour_or_foreground(std::optional<int> colour) const {
@@ -126,6 +135,7 @@ std::string Console::poll_key() {
   Step step(*this, Draws::no);  // takes the host's keys
   auto press = keyboard_.take();
   if (!press) {
+    speech_.program_waits(screen_);
     // Polled again with nothing in between: the program is waiting for a
     // key, so let the host sleep until one comes (or a tick has passed).
     const bool polled_just_before = last_empty_poll_ == operations_ - 1;
@@ -134,7 +144,7 @@ std::string Console::poll_key() {
     const host::Time asked_at = host_.now();
     host_.wait_between_polls(asked_at + host::kUnitsPerTick);
     bool key_came = false;
-    while (const auto arrived = host_.take_key()) keyboard_.accept(*arrived), key_came = true;
+    while (const auto arrived = take_host_key()) keyboard_.accept(*arrived), key_came = true;
     // A host may let the wait run on past the next poll, to a key say; the
     // program would have polled once a tick meanwhile, and its polls count
     // among the steps that locate an error, the same on every host.

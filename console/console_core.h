@@ -15,6 +15,7 @@
 #include "program_description.h"
 #include "screen.h"
 #include "sound_queue.h"
+#include "speech.h"
 
 namespace console {
 
@@ -81,6 +82,15 @@ class Console {
   // being left.
   void close_files_when_leaving() noexcept { files_.close_all(); }
 
+  // Speech, beside the screen: a line of the program's (UTF-8), read
+  // after what it printed; what a request for the state says; the
+  // word a request spells. None of them is a step of the program.
+  void announce(std::string_view text, host::Urgency urgency) {
+    speech_.announce(screen_, text, urgency);
+  }
+  void set_spoken_state(std::string_view text) { speech_.set_state(text); }
+  void set_spoken_word(std::string_view word) { speech_.set_word(word); }
+
   // Runs another program and waits for it; the screen shows what it left.
   void run_program(std::string_view name);
 
@@ -114,6 +124,9 @@ class Console {
   enum class Draws { yes, no };
 
   void take_host_keys();
+  // The host's next press that is the program's (the speech channel
+  // answers its own requests on the way).
+  std::optional<KeyPress> take_host_key();
   KeyPress block_until_key();
   void show();
   int colour_or_foreground(std::optional<int> colour) const;
@@ -124,6 +137,7 @@ class Console {
   Screen screen_;
   Keyboard keyboard_;
   SoundQueue sound_;
+  Speech speech_;
   TextFiles files_;
   std::uint32_t random_state_ = 0;
   long operations_ = 0;

@@ -70,6 +70,8 @@ std::string Console::input_line(std::string_view prompt, bool question_mark) {
     screen_.invert_cell(cell.first, cell.second);
     cell_shown = false;
     if (press.character == kEnter) break;
+    // The echo is the player's own typing: not read out to them.
+    screen_.speaking = false;
     if (back) {
       if (!buffer.empty()) {
         buffer.pop_back();
@@ -81,6 +83,7 @@ std::string Console::input_line(std::string_view prompt, bool question_mark) {
       buffer.push_back(static_cast<char>(press.character));
       screen_.print(std::string_view(&buffer.back(), 1));
     }
+    screen_.speaking = true;
   }
   screen_.new_line();
   return first_field(buffer);

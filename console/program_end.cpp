@@ -22,6 +22,7 @@ void Console::end_after_error() {
 }
 
 void Console::end_normally() {
+  speech_.read_printed(screen_);
   files_.close_all();
   end_after_error();
   if (program_.end == EndPolicy::hear_music_restore_palette) {

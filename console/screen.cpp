@@ -23,6 +23,9 @@ bool Screen::set_mode(int mode) {
   text_rows_ = shape->rows;
   cell_height_ = shape->cell_height;
   pixels_.assign(static_cast<std::size_t>(width_) * height_, 0);
+  characters_.assign(static_cast<std::size_t>(text_rows_) * kTextColumns, ' ');
+  unread_.assign(characters_.size(), 0);
+  has_unread_ = false;
   palette_ = kDefaultPalette;
   foreground = 15;
   last_point = centre();
@@ -31,9 +34,21 @@ bool Screen::set_mode(int mode) {
 
 void Screen::clear() {
   std::fill(pixels_.begin(), pixels_.end(), 0);
+  clear_text();
   cursor_row = 1;
   cursor_column = 1;
   last_point = centre();
+}
+
+void Screen::clear_text() {
+  std::fill(characters_.begin(), characters_.end(), ' ');
+  mark_read();
+}
+
+void Screen::mark_read() {
+  if (!has_unread_) return;
+  std::fill(unread_.begin(), unread_.end(), 0);
+  has_unread_ = false;
 }
 
 }  // namespace console

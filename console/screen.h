@@ -63,7 +63,22 @@ class Screen {
   void invert_cell(int row, int column);
   void scroll();
 
+  // What the text layer holds, row by row, kTextColumns code page 866
+  // bytes each (blanks where nothing was printed), for the speech channel
+  // and a page's copy of the rows; empty in the text state.
+  std::span<const std::uint8_t> characters() const { return characters_; }
+  // Which of those cells the program printed since they were last read
+  // out. A print while `speaking` is false (a line's echo of the player's
+  // own typing) is not to be read.
+  bool speaking = true;
+  std::span<const std::uint8_t> unread() const { return unread_; }
+  bool has_unread() const { return has_unread_; }
+  void mark_read();
+
  private:
+  void clear_text();
+
+
   int mode_ = kTextState;
   int width_ = 0;
   int height_ = 0;
@@ -71,6 +86,9 @@ class Screen {
   int cell_height_ = 14;
   std::array<std::uint8_t, 16> palette_ = kDefaultPalette;
   std::vector<std::uint8_t> pixels_;
+  std::vector<std::uint8_t> characters_;
+  std::vector<std::uint8_t> unread_;  // 1 for a cell printed and not read out
+  bool has_unread_ = false;
 };
 
 }  // namespace console

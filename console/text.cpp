@@ -15,6 +15,12 @@ const std::uint8_t* glyph(int cell_height, std::uint8_t byte) {
 
 void Screen::draw_glyph(int row, int column, std::uint8_t byte) {
   if (!is_graphics()) return;
+  if (row >= 1 && row <= text_rows_ && column >= 1 && column <= kTextColumns) {
+    const auto cell = static_cast<std::size_t>(row - 1) * kTextColumns + (column - 1);
+    characters_[cell] = byte;
+    unread_[cell] = speaking ? 1 : 0;
+    has_unread_ = has_unread_ || speaking;
+  }
   const std::uint8_t* rows = glyph(cell_height_, byte);
   const int x0 = 8 * (column - 1);
   const int y0 = cell_height_ * (row - 1);
@@ -42,6 +48,13 @@ void Screen::scroll() {
             region + static_cast<std::ptrdiff_t>(row_bytes * region_rows), region);
   std::fill(region + static_cast<std::ptrdiff_t>(row_bytes * (region_rows - 1)),
             region + static_cast<std::ptrdiff_t>(row_bytes * region_rows), 0);
+  // The text moves with its pixels, and what was not yet read with it.
+  for (auto* cells : {&characters_, &unread_}) {
+    const auto begin = cells->begin();
+    std::copy(begin + kTextColumns, begin + kTextColumns * region_rows, begin);
+    std::fill(begin + kTextColumns * (region_rows - 1), begin + kTextColumns * region_rows,
+              cells == &characters_ ? ' ' : 0);
+  }
 }
 
 void Screen::print(std::string_view bytes) {

@@ -5,6 +5,7 @@
 #include "city_lists.h"
 #include "console/console.h"
 #include "menu.h"
+#include "spoken.h"
 
 namespace game {
 
@@ -31,6 +32,7 @@ std::string ask_for_city() {
     std::string city = input_line("введите город"_866, true);
     if (is_initial_letter(first_character(city))) return city;
     clear_field(kCityRow);
+    announce(refusal_said(no_initial_letter(city), city, {}));
   }
 }
 
@@ -38,6 +40,7 @@ void say_already_listed() {
   move_cursor(kMessageRow, kColumn);
   print_text("Такой город в списке есть."_866);
   new_line();
+  announce("Нажмите любую клавишу.");
   wait_for_key();
 }
 }  // namespace
@@ -57,6 +60,7 @@ void add_cities() {
       continue;
     }
     append_to_letter_file(first, city);
+    announce("Город «" + cp866_to_utf8(city) + "» добавлен.");
     move_cursor(kQuestionRow, kColumn);
     if (input_line("Еще город д/н"_866, true) == "н"_866) return_to_menu();
   }

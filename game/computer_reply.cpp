@@ -31,6 +31,7 @@ void computer_reply() {
   move_cursor(turn_row, 5);
   print_text(city);
   new_line();
+  set_spoken_word(cp866_to_utf8(city));
 }
 
 }  // namespace game

@@ -1,7 +1,9 @@
 #include "endings.h"
 
 #include "console/console.h"
+#include "game_state.h"
 #include "menu.h"
+#include "spoken.h"
 
 namespace game {
 
@@ -20,6 +22,7 @@ void computer_wins() {
   move_cursor(12, 30);
   print_text("Компьютер выиграл!!!!!"_866);
   new_line();
+  announce("Вы сдались. " + std::string(kAnyKeyForMenu));
   wait_for_key();
   return_to_menu();
 }
@@ -37,6 +40,8 @@ void player_wins() {
   move_cursor(12, 30);
   print_text("Поздравляем."_866);
   new_line();
+  announce("У компьютера не осталось городов на " + letter_in_quotes(required_letter) + ". " +
+           std::string(kAnyKeyForMenu));
   wait_for_key();
   return_to_menu();
 }

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "play_game.h"
 #include "rules.h"
+#include "spoken.h"
 
 namespace game {
 
@@ -32,6 +33,15 @@ const std::array<std::string_view, 4> kItems = {
     "Добавить город"_866,
     "Выход"_866,
 };
+
+// The item in the box, said when the menu appears and at each move, which
+// cuts off what was being read.
+void say_selection(console::host::Urgency urgency) {
+  const std::string said = menu_item_said(kItems[static_cast<std::size_t>(selection - 1)],
+                                          selection, static_cast<int>(kItems.size()));
+  announce(said, urgency);
+  set_spoken_state("Главное меню. " + said);
+}
 
 void print_line(int row, int column, std::string_view text) {
   move_cursor(row, column);
@@ -80,6 +90,7 @@ void show_menu() {
   box_bottom = box_top + kBoxHeight;
   draw_box(kBoxLeft, box_top, kBoxRight, box_bottom, 15);
   selection = 1;
+  say_selection(host::Urgency::polite);
 
   while (poll_key() != "\r") {
   }
@@ -116,6 +127,7 @@ void menu_up() {
   }
   if (selection == 0) selection = 4;
   draw_box(kBoxLeft, box_top, kBoxRight, box_bottom, 15);
+  say_selection(host::Urgency::urgent);
 }
 
 void menu_down() {
@@ -129,6 +141,7 @@ void menu_down() {
   }
   if (selection == 5) selection = 1;
   draw_box(kBoxLeft, box_top, kBoxRight, box_bottom, 15);
+  say_selection(host::Urgency::urgent);
 }
 
 }  // namespace game

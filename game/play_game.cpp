@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "endings.h"
 #include "game_state.h"
+#include "spoken.h"
 
 namespace game {
 
@@ -21,6 +22,13 @@ constexpr int kPlayerColumn = 45;
 void blank_player_field() {
   move_cursor(turn_row, kPlayerColumn);
   print_spaces(30);
+}
+
+// Each turn begins with the letter the player's city must begin with.
+void tell_players_turn() {
+  announce(your_letter(required_letter));
+  const int players = (used_count - 1) / 2;  // the computer named the first
+  set_spoken_state(game_state_said(players, used_count - players, required_letter));
 }
 
 void next_row() {
@@ -47,6 +55,7 @@ void play_game() {
   move_cursor(kFirstRow, 5);
   print_text("Москва"_866);
   new_line();
+  set_spoken_word(cp866_to_utf8("Москва"_866));
   turn_row = kFirstRow;
   for (;;) {
     player_turn();
@@ -65,8 +74,10 @@ void draw_game_frame() {
 }
 
 // Returns once a city is accepted: in its letter's file, beginning with
-// the required letter and not named before. Refusals say nothing.
+// the required letter and not named before. A refusal only blanks the
+// field on the screen; the speech tells why.
 void player_turn() {
+  tell_players_turn();
   for (;;) {
     int check_score = 0;
     move_cursor(turn_row, kPlayerColumn);
@@ -74,18 +85,27 @@ void player_turn() {
     const std::string letter = city.substr(0, 1);
     if (!is_initial_letter(letter)) {
       blank_player_field();
+      announce(refusal_said(no_initial_letter(city), city, required_letter));
       continue;
     }
-    // All three tests, always, so a refusal tells nothing.
-    if (letter_file_contains(letter, city)) check_score = 1;
-    if (letter == required_letter) check_score += 1;
-    if (is_used(city)) check_score -= 2;
+    // All three tests, always, so the screen's refusal tells nothing.
+    const bool listed = letter_file_contains(letter, city);
+    const bool right_letter = letter == required_letter;
+    const bool named = is_used(city);
+    if (listed) check_score = 1;
+    if (right_letter) check_score += 1;
+    if (named) check_score -= 2;
     if (check_score != 2) {
       blank_player_field();
+      const Refusal why = !right_letter ? Refusal::wrong_letter
+                          : !listed     ? Refusal::not_listed
+                                        : Refusal::named;
+      announce(refusal_said(why, city, required_letter));
       continue;
     }
     last_letter(city);
     record_used(city);
+    set_spoken_word(cp866_to_utf8(city));
     return;
   }
 }

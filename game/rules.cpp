@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "menu.h"
+#include "spoken.h"
 
 namespace game {
 
@@ -45,6 +46,7 @@ void show_rules() {
     print_text(line.text);
     new_line();
   }
+  announce(kAnyKeyForMenu);
   wait_for_key();
   return_to_menu();
 }

@@ -92,6 +92,7 @@ void title_animation() {
   put_tiles(images, step, PutMode::replace);  // the final frame, at step 241
 
   play_music("MBo3L8ED+ED+Eo2Bo3DCL2o2A");
+  announce("Кравит. Нажмите любую клавишу, чтобы пропустить заставку.");
   wait_for_key();
 }
 

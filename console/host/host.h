@@ -28,6 +28,9 @@ struct Frame {
   int height = 0;
   std::span<const std::uint8_t> pixels;
   std::array<std::uint8_t, 16> palette{};
+  // The text layer's rows, 80 code page 866 bytes each, blanks where
+  // nothing was printed (empty where a host was not given them).
+  std::span<const std::uint8_t> text;
 };
 
 // One key press as the PC keyboard delivered it.
@@ -44,6 +47,19 @@ struct SoundEntry {
   Time length = 0;
   double frequency = 0;
   friend bool operator==(const SoundEntry&, const SoundEntry&) = default;
+};
+
+// How a spoken line is read: in turn after what is being read, or at
+// once, cutting it off.
+enum class Urgency : std::uint8_t { polite, urgent };
+
+// Presses the console answers on the speech channel itself, never handing
+// them to the program: F2, F3 and F4 by their PC scan codes, keys the
+// programs never read.
+enum class SpeechRequest : std::uint8_t {
+  repeat = 60,  // the lines said last, again
+  spell = 61,   // the last word named, letter by letter
+  state = 62,   // where the program stands
 };
 
 // A program of the system that the running one starts by its DOS name and
@@ -110,6 +126,11 @@ class Host {
   // A program that cannot be found is only reported to the user, as a
   // command processor would.
   virtual void launch(std::string_view name, std::span<const Companion> companions) = 0;
+
+  // Speech, a channel beside the screen for a player who cannot see it:
+  // one line (UTF-8) to be read out. Nothing the screen, the speaker or
+  // the files do depends on it; a host without speech drops it.
+  virtual void announce(std::string_view /*text*/, Urgency /*urgency*/) {}
 
   // The game tells whether a game is being played, one that a closed page
   // would lose: a browser's host asks before it is left. The rest ignore it.

@@ -91,7 +91,9 @@ TEST(WindowKeys, HelpListsThemInAParagraphOfTheirOwn) {
                 "\n"
                 "Keys of the window: Right Ctrl switches the Russian layout, Alt+Enter full\n"
                 "screen, F12 the scaling, Pause the sound, Print Screen saves a screenshot\n"
-                "(into the pictures folder), F11 too (where the desktop keeps Print Screen).\n"
+                "(into the pictures folder), F11 too (where the desktop keeps Print Screen),\n"
+                "F2 says again what was said last, F3 spells the last city, F4 tells where\n"
+                "the game stands, F9 speech on and off.\n"
                 "\n"
                 "The window's size"),
             std::string::npos)

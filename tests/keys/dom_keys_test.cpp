@@ -59,7 +59,9 @@ TEST(DomKeys, RightCtrlAloneSwitchesTheBuiltInLayout) {
 }
 
 // Each of the window's keys, by its row alone: it does what its row says,
-// once however long it is held, and the program sees none of it.
+// once however long it is held, and the program sees none of it. A request
+// of the speech channel goes on as its press, held or not, to the console,
+// which answers it.
 TEST(WindowKeys, EachActsByItsRowAndNeverReachesTheProgram) {
   for (const WindowKey& key : kWindowKeys) {
     for (const std::string_view code : key.codes) {
@@ -76,6 +78,12 @@ TEST(WindowKeys, EachActsByItsRowAndNeverReachesTheProgram) {
       }
       actions.push_back(translator.key_up(scancode));
       std::erase(actions, KeyTranslator::Action::kNone);
+      if (key.action == WindowAction::kSpeechRequest) {
+        EXPECT_EQ(actions, std::vector<KeyTranslator::Action>{}) << code;
+        const KeyPress press{0, pc_scan_code(scancode)};
+        EXPECT_EQ(out, (std::vector<KeyPress>{press, press})) << code;
+        continue;
+      }
       EXPECT_EQ(actions, std::vector<KeyTranslator::Action>{key.action}) << code;
       EXPECT_EQ(out, std::vector<KeyPress>{}) << code;
     }

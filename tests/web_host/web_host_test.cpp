@@ -65,7 +65,7 @@ TEST(LaunchInModule, NamesThatAreNoCompanionOfAModuleProgramAreNotFound) {
 
 TEST(PageImage, ThePaletteAppliedAndTheTextStateBlack) {
   const std::vector<std::uint8_t> pixels = {0, 1, 15, 0x1F};
-  Frame frame{.width = 2, .height = 2, .pixels = pixels, .palette = {}};
+  Frame frame{.width = 2, .height = 2, .pixels = pixels, .palette = {}, .text = {}};
   frame.palette[1] = 0x01;   // blue
   frame.palette[15] = 0x3F;  // white
   Rgba image;

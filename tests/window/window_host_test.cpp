@@ -136,7 +136,7 @@ TEST(WindowHost, RunsAProgramBesideTheEventLoop) {
   Time deadline = 0, after_deadline = 0;
   const int status = host->run([&] {
     std::vector<std::uint8_t> pixels(640 * 350, 1);
-    Frame frame{640, 350, pixels, {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63}};
+    Frame frame{640, 350, pixels, {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63}, {}};
     for (int i = 0; i < 1000; ++i) host->present(frame);  // never blocks on the display
 
     push_key(SDL_SCANCODE_F10, SDLK_F10, nullptr);
@@ -281,7 +281,7 @@ TEST_P(Pictures, WritesEveryPictureShownToTheFrameLog) {
     std::vector<std::uint8_t> pixels(640 * 350, 1);
     for (std::size_t shown = 1; shown <= 2; ++shown) {
       pixels[shown] = 2;
-      host->present({640, 350, pixels, {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63}});
+      host->present({640, 350, pixels, {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63}, {}});
       // Until the main thread has shown it; bounded, so a broken log fails
       // the checks below instead of hanging.
       for (int i = 0; i < 400 && read_frame_log(log).size() <= shown; ++i)
@@ -341,7 +341,7 @@ TEST(WindowHost, ItsOwnKeysActAndReachNoProgram) {
     std::optional<KeyPress> first;
     bool saved = false;
     host->run([&] {
-      host->present({640, 480, pixels, palette});
+      host->present({640, 480, pixels, palette, {}});
       // Until the window shows it, so that the screenshot is of it.
       wait_until(*host, [&] { return read_frame_log(frames).size() >= 2; });
       push_key(screenshot_key);

@@ -43,7 +43,8 @@ std::unique_ptr<Host> make_headless_host_from_environment(std::string_view) {
   if (const char* text = std::getenv("KRAVIT_CLOCK"); text && *text) clock = text;
   const Time start = script_time_of_day(clock, "KRAVIT_CLOCK");
   return std::make_unique<HeadlessHost>(std::move(script), start, std::filesystem::current_path(),
-                                        SoundLog::from_environment());
+                                        SoundLog::from_environment(), native_outlets(),
+                                        SpeechLog::from_environment());
 }
 
 }  // namespace console::host

@@ -7,12 +7,13 @@ namespace console::host {
 
 HeadlessHost::HeadlessHost(std::vector<Command> script, Time start_time_of_day,
                            std::filesystem::path base_directory, SoundLog sound_log,
-                           ScriptOutlets outlets)
+                           ScriptOutlets outlets, SpeechLog speech_log)
     : script_(std::move(script)),
       start_time_of_day_(start_time_of_day),
       base_directory_(std::move(base_directory)),
       sound_log_(std::move(sound_log)),
-      outlets_(std::move(outlets)) {}
+      outlets_(std::move(outlets)),
+      speech_log_(std::move(speech_log)) {}
 
 void HeadlessHost::advance_clock(Time to) {
   clock_ = std::max(clock_, to);
@@ -70,7 +71,7 @@ bool HeadlessHost::run_next_command() {
     case Command::Kind::shot: {
       std::filesystem::path path(command.path);
       if (path.is_relative()) path = base_directory_ / path;
-      outlets_.shot(path, {width_, height_, pixels_, palette_});
+      outlets_.shot(path, {width_, height_, pixels_, palette_, {}});
       break;
     }
     case Command::Kind::end:

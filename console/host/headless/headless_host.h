@@ -12,6 +12,7 @@
 #include "../host.h"
 #include "../kit/time_of_day.h"
 #include "../sound_log.h"
+#include "../speech_log.h"
 #include "script.h"
 
 namespace console::host {
@@ -34,7 +35,7 @@ class HeadlessHost : public Host {
  public:
   HeadlessHost(std::vector<Command> script, Time start_time_of_day,
                std::filesystem::path base_directory, SoundLog sound_log = SoundLog(),
-               ScriptOutlets outlets = native_outlets());
+               ScriptOutlets outlets = native_outlets(), SpeechLog speech_log = SpeechLog());
   ~HeadlessHost() override { sound_log_.finish(); }
 
   void present(const Frame& frame) override;
@@ -50,6 +51,9 @@ class HeadlessHost : public Host {
   void wait_between_polls(Time next_poll) override;
   void speaker_play(const SoundEntry& entry) override { sound_log_.play(entry); }
   void speaker_cut(Time at) override { sound_log_.cut(at); }
+  void announce(std::string_view text, Urgency urgency) override {
+    speech_log_.say(clock_, text, urgency);
+  }
   bool closed() const override { return closed_; }
   void restore_display() override {}
   void show_error(std::string_view) override {}
@@ -80,6 +84,7 @@ class HeadlessHost : public Host {
   std::array<std::uint8_t, 16> palette_{};
   SoundLog sound_log_;
   ScriptOutlets outlets_;
+  SpeechLog speech_log_;
 };
 
 // The host KRAVIT_SCRIPT and KRAVIT_CLOCK describe (for any program).

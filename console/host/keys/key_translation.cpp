@@ -238,6 +238,12 @@ KeyTranslator::Action KeyTranslator::key_down(SDL_Scancode scancode, SDL_Keycode
   alone_ = SDL_SCANCODE_UNKNOWN;
   if (is_modifier(scancode)) return Action::kNone;
 
+  // A request of the speech channel goes on as its press, repeats too.
+  if (window_key && window_key->action == Action::kSpeechRequest) {
+    out.push_back({0, scan});
+    text_answered_ = true;
+    return Action::kNone;
+  }
   // Held down, the window's keys act once.
   if (window_key && window_key->chord == WindowChord::kPress)
     return repeat ? Action::kNone : window_key->action;

@@ -17,6 +17,10 @@ enum class WindowAction {
   kScreenshot,
   kToggleMute,
   kCycleScaling,
+  kToggleSpeech,
+  // Handed to the console as the key's press: its speech channel answers
+  // the request (host.h's SpeechRequest), the program never sees it.
+  kSpeechRequest,
 };
 
 // When a window key acts.
@@ -76,6 +80,31 @@ inline constexpr auto kWindowKeys = std::to_array<WindowKey>({
      .action = WindowAction::kScreenshot,
      .page_takes = false,
      .does = "too (where the desktop keeps Print Screen)"},
+    // Speech: keys no program reads, each answered wherever the player is.
+    {.name = "F2",
+     .codes = {"F2"},
+     .chord = WindowChord::kPress,
+     .action = WindowAction::kSpeechRequest,
+     .page_takes = true,
+     .does = "says again what was said last"},
+    {.name = "F3",
+     .codes = {"F3"},
+     .chord = WindowChord::kPress,
+     .action = WindowAction::kSpeechRequest,
+     .page_takes = true,
+     .does = "spells the last city"},
+    {.name = "F4",
+     .codes = {"F4"},
+     .chord = WindowChord::kPress,
+     .action = WindowAction::kSpeechRequest,
+     .page_takes = true,
+     .does = "tells where the game stands"},
+    {.name = "F9",
+     .codes = {"F9"},
+     .chord = WindowChord::kPress,
+     .action = WindowAction::kToggleSpeech,
+     .page_takes = true,
+     .does = "speech on and off"},
 });
 
 // "Keys of the window: Right Ctrl switches ..., F12 the scaling, ..." as

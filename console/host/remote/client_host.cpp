@@ -107,6 +107,16 @@ class ClientHost : public Host {
     if (!w.send(fd_)) closed_ = true;
   }
 
+  // Said in its turn among the pictures: a line about what is shown
+  // follows the picture it is about.
+  void announce(std::string_view text, Urgency urgency) override {
+    send_unsent_frame();
+    Writer w(Request::announce);
+    w.put8(static_cast<std::uint8_t>(urgency));
+    w.put_bytes(text);
+    if (!w.send(fd_)) closed_ = true;
+  }
+
   // Only the name goes: the launching program's host looks for it, in the
   // current directory and on the search path.
   void launch(std::string_view name, std::span<const Companion>) override {

@@ -60,4 +60,11 @@ std::string shown_safely(std::string_view text) {
   return shown;
 }
 
+std::string spoken_safely(std::string_view text) {
+  std::string spoken = shown_safely(text);
+  for (char& c : spoken)
+    if (static_cast<unsigned char>(c) < ' ' || c == '\x7F') c = ' ';
+  return spoken;
+}
+
 }  // namespace console::host::remote

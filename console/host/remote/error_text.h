@@ -20,4 +20,8 @@ inline constexpr std::size_t kLongestShownError = 2048;
 // within that length.
 std::string shown_safely(std::string_view text);
 
+// The same for a line to be spoken, whose control characters (a tab, a
+// line's end) become blanks: a speech log keeps one line for it.
+std::string spoken_safely(std::string_view text);
+
 }  // namespace console::host::remote

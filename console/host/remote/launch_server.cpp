@@ -21,6 +21,7 @@
 
 #include "../companions.h"
 #include "../kit/own_directory.h"
+#include "error_text.h"
 #include "protocol.h"
 
 extern char** environ;
@@ -237,6 +238,8 @@ struct Session {
         return on_speaker_cut(request);
       case Request::launch:
         return on_launch(request, reply);
+      case Request::announce:
+        return on_announce(request);
     }
     return Outcome::end;  // not a kind we know
   }
@@ -302,6 +305,15 @@ struct Session {
   // is ours too.
   Outcome on_show_error(Reader& request) {
     if (!backend.closed()) backend.show_error(request.rest());
+    return Outcome::no_reply;
+  }
+
+  // A launched program may send any bytes: what reaches the speech is
+  // UTF-8 of a bounded length on one line.
+  Outcome on_announce(Reader& request) {
+    const std::uint8_t urgency = request.get8();
+    if (!request.ok() || urgency > static_cast<std::uint8_t>(Urgency::urgent)) return Outcome::end;
+    backend.announce(spoken_safely(request.rest()), static_cast<Urgency>(urgency));
     return Outcome::no_reply;
   }
 

@@ -35,6 +35,7 @@ enum class Request : std::uint32_t {
   speaker_play,
   speaker_cut,
   wait_between_polls,  // a wait the program's polls leave to the host
+  announce,            // a line of the speech channel
 };
 
 // When the host gives up on a message to or from a launched program that

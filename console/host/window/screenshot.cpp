@@ -63,7 +63,7 @@ fs::path save_screenshot(const FrameCopy& frame, const fs::path& folder, const f
     const Frame picture{frame.is_graphics() ? frame.width : 0, frame.is_graphics() ? frame.height : 0,
                         frame.is_graphics() ? std::span<const std::uint8_t>(frame.pixels)
                                             : std::span<const std::uint8_t>(),
-                        frame.palette};
+                        frame.palette, {}};
     try {
       errno = 0;
       write_png(file, picture, shown);

@@ -647,6 +647,8 @@ void WindowHost::act(KeyTranslator::Action action) {
       redraw_ = true;
       show_for_a_moment(scaling_chosen(scaling_));
       break;
+    case Action::kToggleSpeech:
+    case Action::kSpeechRequest:  // handed to the program's console as a press
     case Action::kNone:
       break;
   }
