@@ -49,6 +49,7 @@ void add_cities() {
   clear_screen();
   set_screen_mode(9);
   set_colours(10, 1);
+  set_spoken_state("Добавление городов.");
   for (;;) {
     clear_field(kCityRow);
     clear_field(kMessageRow);

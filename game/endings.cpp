@@ -23,6 +23,7 @@ void computer_wins() {
   print_text("Компьютер выиграл!!!!!"_866);
   new_line();
   announce("Вы сдались. " + std::string(kAnyKeyForMenu));
+  set_spoken_state("Игра окончена, компьютер выиграл. " + std::string(kAnyKeyForMenu));
   wait_for_key();
   return_to_menu();
 }
@@ -42,6 +43,7 @@ void player_wins() {
   new_line();
   announce("У компьютера не осталось городов на " + letter_in_quotes(required_letter) + ". " +
            std::string(kAnyKeyForMenu));
+  set_spoken_state("Игра окончена, вы выиграли. " + std::string(kAnyKeyForMenu));
   wait_for_key();
   return_to_menu();
 }

@@ -47,6 +47,7 @@ void show_rules() {
     new_line();
   }
   announce(kAnyKeyForMenu);
+  set_spoken_state("Правила. " + std::string(kAnyKeyForMenu));
   wait_for_key();
   return_to_menu();
 }
