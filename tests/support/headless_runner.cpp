@@ -130,13 +130,34 @@ Outcome HeadlessRunner::run(const std::string& program, const std::string& scrip
   return run(launch);
 }
 
-std::vector<Outcome> HeadlessRunner::run_together(const std::vector<Launch>& launches) const {
+namespace {
+bool names_speech_log(const Launch& launch) {
+  for (const auto& [name, value] : launch.environment)
+    if (name == "KRAVIT_SPEECH_LOG") return true;
+  return false;
+}
+}  // namespace
+
+std::vector<Outcome> HeadlessRunner::run_together(const std::vector<Launch>& given) const {
+  // A suite run with KRAVIT_SPEECH_LOG set plays every run with speech on,
+  // each into a log of its own beside its directory: runs that go on at
+  // the same time, or as another user, cannot share the suite's one file.
+  const char* suite_speech = std::getenv("KRAVIT_SPEECH_LOG");
+  std::vector<Launch> launches = given;
+  std::vector<fs::path> speech_logs(launches.size());
   std::vector<fs::path> scripts;
   for (std::size_t i = 0; i < launches.size(); ++i) {
     scripts.push_back(io_ / ("script-" + std::to_string(i) + ".txt"));
     std::ofstream(scripts.back(), std::ios::binary) << launches[i].script;
     if (launches[i].as_nobody && lchown(scripts.back().c_str(), kNobody, kNobody) != 0)
       throw std::runtime_error("cannot chown " + scripts.back().string());
+    if (suite_speech && *suite_speech && !names_speech_log(launches[i])) {
+      speech_logs[i] = io_ / ("speech-" + std::to_string(i) + ".log");
+      std::ofstream(speech_logs[i], std::ios::binary | std::ios::trunc);
+      if (launches[i].as_nobody && lchown(speech_logs[i].c_str(), kNobody, kNobody) != 0)
+        throw std::runtime_error("cannot chown " + speech_logs[i].string());
+      launches[i].environment.emplace_back("KRAVIT_SPEECH_LOG", speech_logs[i].string());
+    }
   }
   std::vector<Started> runs;
   for (std::size_t i = 0; i < launches.size(); ++i)
@@ -152,6 +173,7 @@ std::vector<Outcome> HeadlessRunner::run_together(const std::vector<Launch>& lau
     o.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     o.standard_error = std::move(s.standard_error);
     o.max_rss_kb = usage.ru_maxrss;
+    o.speech_log = speech_logs[outcomes.size()];
     outcomes.push_back(std::move(o));
   }
   return outcomes;

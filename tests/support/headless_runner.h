@@ -35,6 +35,9 @@ struct Outcome {
   int signal = 0;
   std::string standard_error;
   long max_rss_kb = 0;
+  // The speech log the runner gave a run that names none of its own, when
+  // the suite itself runs with KRAVIT_SPEECH_LOG set; empty otherwise.
+  std::filesystem::path speech_log;
 };
 
 struct Image {
