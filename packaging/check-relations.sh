@@ -6,7 +6,7 @@
 set -eu
 deb=$1
 recommended=$(grep -v '^#' "$(dirname "$0")/recommends.txt")
-linked="libsdl2-2.0-0 libpng16-16 libasound2"
+linked="libsdl2-2.0-0 libpng16-16 libasound2 libdbus-1-3"
 
 failed=0
 fail() { echo "package check: $*"; failed=1; }

@@ -8,7 +8,7 @@ web="emscripten node-acorn"
 case "${1:-}" in
   --test) packages="$packages libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-apps \
     libgeonames-common clang libclang-rt-14-dev lintian appstream desktop-file-utils \
-    $web chromium firefox-esr webkit2gtk-driver pulseaudio pulseaudio-utils" ;;
+    $web chromium firefox-esr webkit2gtk-driver pulseaudio pulseaudio-utils dbus-daemon" ;;
   --web) packages="cmake make console-cyrillic $web" ;;
 esac
 # The browser tests' driver runs on Node with npm, from Debian unless the

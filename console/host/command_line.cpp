@@ -10,7 +10,7 @@ constexpr std::string_view kScalingOption = "--scaling";
 
 CommandLine parse_command_line(std::span<const std::string_view> arguments, bool player_options) {
   CommandLine line;
-  const CommandLine wrong{.action = CommandLine::Action::usage_error, .scaling = {}};
+  const CommandLine wrong{.action = CommandLine::Action::usage_error, .scaling = {}, .speech = {}};
   if (!player_options) return arguments.empty() ? line : wrong;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
@@ -20,6 +20,10 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments, bool
       if (line.action == CommandLine::Action::run)
         line.action =
             argument == "--help" ? CommandLine::Action::help : CommandLine::Action::version;
+      continue;
+    }
+    if (argument == "--speech" || argument == "--no-speech") {
+      line.speech = argument == "--speech";  // the last one given counts
       continue;
     }
     if (argument == kScalingOption) {
@@ -47,6 +51,9 @@ std::string help_text(std::string_view program) {
          "\n"
          "  --help             print this and end\n"
          "  --version          print the version and end\n"
+         "  --speech           read the game out through speech-dispatcher, from now on\n"
+         "                       (F9 turns it off; on by itself where a screen reader runs)\n"
+         "  --no-speech        no speech, from now on, though a screen reader runs\n"
          "  --scaling=MODE     how the window shows the screen, for this run:\n"
          "                       sharp          whole pixels, then smoothed to fill 4:3 (default)\n"
          "                       pixel-perfect  whole multiples only, black around them\n"
@@ -55,7 +62,7 @@ std::string help_text(std::string_view program) {
          "\n" +
          window_keys_text(76) +
          "\n"
-         "The window's size, full screen and scaling are remembered in\n"
+         "The window's size, full screen, scaling and speech are remembered in\n"
          "$XDG_CONFIG_HOME/kravit/window.conf (else ~/.config/kravit/window.conf).\n";
 }
 

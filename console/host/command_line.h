@@ -1,6 +1,6 @@
 // What a program makes of its arguments. The game the player starts takes
-// --help, --version and --scaling; the programs it launches take none
-// (it starts them with none).
+// --help, --version, --scaling, --speech and --no-speech; the programs it
+// launches take none (it starts them with none).
 #pragma once
 
 #include <optional>
@@ -16,6 +16,7 @@ struct CommandLine {
   enum class Action { run, help, version, usage_error };
   Action action = Action::run;
   std::optional<Scaling> scaling;  // for this run, over the remembered one
+  std::optional<bool> speech = std::nullopt;  // on or off, and remembered; else the window's
   friend bool operator==(const CommandLine&, const CommandLine&) = default;
 };
 

@@ -57,7 +57,8 @@ int program_main(const ProgramDescription& program, int argc, char** argv,
   std::signal(SIGXFSZ, SIG_IGN);
   std::unique_ptr<host::Host> host;
   try {
-    host = host::make_host_from_environment(program.name, {.scaling = line.scaling});
+    host = host::make_host_from_environment(program.name,
+                                            {.scaling = line.scaling, .speech = line.speech});
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program.name.size()), program.name.data(),
                  e.what());

@@ -21,7 +21,7 @@ struct Choice {
 constexpr std::array kHosts = {
     Choice{"window",
            [](std::string_view name, const HostOptions& options) {
-             return make_window_host(name, options.scaling);
+             return make_window_host(name, options.scaling, options.speech);
            }},
     Choice{"headless",
            [](std::string_view name, const HostOptions&) {

@@ -11,10 +11,11 @@
 
 namespace console::host {
 
-// What the command line asks of the host (a window's scaling; the hosts
-// without a window pass it over).
+// What the command line asks of the host (a window's scaling and speech;
+// the hosts without a window pass them over).
 struct HostOptions {
   std::optional<Scaling> scaling;
+  std::optional<bool> speech;
 };
 
 // The host chosen by KRAVIT_HOST (window by default), or the caller's when

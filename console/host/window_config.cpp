@@ -48,10 +48,11 @@ std::optional<std::string> take(WindowConfig& config, std::string_view key,
              std::to_string(kWindowConfigMostPixels);
     return std::nullopt;
   }
-  if (key == "fullscreen") {
-    if (config.fullscreen) return twice();
-    config.fullscreen = yes_or_no(value);
-    if (!config.fullscreen) return std::string("fullscreen must be yes or no");
+  if (key == "fullscreen" || key == "speech") {
+    std::optional<bool>& slot = key == "fullscreen" ? config.fullscreen : config.speech;
+    if (slot) return twice();
+    slot = yes_or_no(value);
+    if (!slot) return std::string(key) + " must be yes or no";
     return std::nullopt;
   }
   if (key == "scaling") {
@@ -100,6 +101,7 @@ std::string format_window_config(const WindowConfig& config) {
             "\n";
   if (config.fullscreen) text += std::string("fullscreen=") + (*config.fullscreen ? "yes" : "no") + "\n";
   if (config.scaling) text += "scaling=" + std::string(scaling_name(*config.scaling)) + "\n";
+  if (config.speech) text += std::string("speech=") + (*config.speech ? "yes" : "no") + "\n";
   return text;
 }
 

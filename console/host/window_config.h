@@ -4,6 +4,8 @@
 //   height=960
 //   fullscreen=no
 //   scaling=sharp
+//   speech=yes
+// (speech only once the player has turned it on or off in the window).
 // Reading is pure and refuses the whole file on the first thing wrong in
 // it, so that a damaged file gives the defaults and one line of warning.
 #pragma once
@@ -22,6 +24,9 @@ struct WindowConfig {
   std::optional<int> height;
   std::optional<bool> fullscreen;
   std::optional<Scaling> scaling;
+  // As the player last left it with the speech key. (A default, so that
+  // the lists of the fields above that tests write stay whole.)
+  std::optional<bool> speech = std::nullopt;
   friend bool operator==(const WindowConfig&, const WindowConfig&) = default;
 };
 

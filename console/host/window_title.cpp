@@ -8,7 +8,7 @@ namespace console::host {
 
 namespace {
 struct Words {
-  std::string_view dash, russian, latin, hint, muted, saved, failed, scaling;
+  std::string_view dash, russian, latin, hint, muted, saved, failed, scaling, speech_on, speech_off;
 };
 
 constexpr Words kRussianWords{
@@ -20,6 +20,8 @@ constexpr Words kRussianWords{
     .saved = "снимок экрана: ",
     .failed = "снимок экрана не сохранён: ",
     .scaling = "масштаб: ",
+    .speech_on = "речь включена",
+    .speech_off = "речь выключена",
 };
 constexpr Words kAsciiWords{
     .dash = " - ",
@@ -30,6 +32,8 @@ constexpr Words kAsciiWords{
     .saved = "screenshot: ",
     .failed = "screenshot not saved: ",
     .scaling = "scaling: ",
+    .speech_on = "speech on",
+    .speech_off = "speech off",
 };
 
 // A detail comes from outside (a file name, a system's message): what a
@@ -63,6 +67,11 @@ PassingMessage scaling_chosen(Scaling scaling) {
   return {PassingMessage::Kind::scaling_chosen, "", scaling};
 }
 
+PassingMessage speech_switched(bool on) {
+  return {on ? PassingMessage::Kind::speech_on : PassingMessage::Kind::speech_off, "",
+          Scaling::sharp};
+}
+
 std::string window_title(std::string_view name, const TitleState& state,
                          const std::optional<PassingMessage>& message, bool utf8) {
   const Words& words = utf8 ? kRussianWords : kAsciiWords;
@@ -84,6 +93,12 @@ std::string window_title(std::string_view name, const TitleState& state,
         }
         title += scaling_name(message->scaling);
         if (utf8) title += ")";
+        break;
+      case PassingMessage::Kind::speech_on:
+        title += words.speech_on;
+        break;
+      case PassingMessage::Kind::speech_off:
+        title += words.speech_off;
         break;
     }
     title += printable(message->detail, utf8);

@@ -20,7 +20,7 @@ struct TitleState {
 
 // A message shown for a moment instead of the layout.
 struct PassingMessage {
-  enum class Kind { screenshot_saved, screenshot_failed, scaling_chosen };
+  enum class Kind { screenshot_saved, screenshot_failed, scaling_chosen, speech_on, speech_off };
   Kind kind = Kind::screenshot_saved;
   std::string detail;  // the file shown ("~/Pictures/..."), or why it failed
   Scaling scaling = Scaling::sharp;
@@ -29,6 +29,7 @@ struct PassingMessage {
 PassingMessage screenshot_saved(std::string shown_path);
 PassingMessage screenshot_failed(std::string why);
 PassingMessage scaling_chosen(Scaling scaling);
+PassingMessage speech_switched(bool on);
 
 // How long a passing message stays, in milliseconds.
 inline constexpr int kPassingMessageMilliseconds = 3000;

@@ -7,17 +7,20 @@ check=$1
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-libs="libasound2 (>= 1.0.16), libc6 (>= 2.34), libpng16-16 (>= 1.6.2-1), libsdl2-2.0-0 (>= 2.0.12), libstdc++6 (>= 11)"
+libs="libasound2 (>= 1.0.16), libc6 (>= 2.34), libdbus-1-3 (>= 1.9.14), libpng16-16 (>= 1.6.2-1), libsdl2-2.0-0 (>= 2.0.12), libstdc++6 (>= 11)"
+shipped_recommends="xdg-user-dirs, speech-dispatcher"
 # name; Depends; Recommends; status; a line of the check's output
 cases="
-shipped;$libs;xdg-user-dirs;0;
-alternatives and versions;libsdl2-2.0-0 (>= 2.0.12) | libfoo, libpng16-16, libasound2;bar, xdg-user-dirs;0;
+shipped;$libs;$shipped_recommends;0;
+alternatives and versions;libsdl2-2.0-0 (>= 2.0.12) | libfoo, libpng16-16, libasound2, libdbus-1-3;bar, xdg-user-dirs, speech-dispatcher (>= 0.11);0;
 no dependencies at all (no dpkg-shlibdeps);;;1;Depends lacks libsdl2-2.0-0 (Depends: none)
-no libpng;libasound2, libsdl2-2.0-0;xdg-user-dirs;1;Depends lacks libpng16-16 (Depends: libasound2, libsdl2-2.0-0)
-a longer name is another package;libasound2, libpng16-16x, libsdl2-2.0-0;xdg-user-dirs;1;Depends lacks libpng16-16 (Depends: libasound2, libpng16-16x, libsdl2-2.0-0)
-a development package;libasound2, libpng16-16, libsdl2-2.0-0, libsdl2-dev;xdg-user-dirs;1;Depends names a development package: libasound2, libpng16-16, libsdl2-2.0-0, libsdl2-dev
+no libpng;libasound2, libdbus-1-3, libsdl2-2.0-0;$shipped_recommends;1;Depends lacks libpng16-16 (Depends: libasound2, libdbus-1-3, libsdl2-2.0-0)
+no D-Bus;libasound2, libpng16-16, libsdl2-2.0-0;$shipped_recommends;1;Depends lacks libdbus-1-3 (Depends: libasound2, libpng16-16, libsdl2-2.0-0)
+a longer name is another package;libasound2, libdbus-1-3, libpng16-16x, libsdl2-2.0-0;$shipped_recommends;1;Depends lacks libpng16-16 (Depends: libasound2, libdbus-1-3, libpng16-16x, libsdl2-2.0-0)
+a development package;libasound2, libdbus-1-3, libpng16-16, libsdl2-2.0-0, libsdl2-dev;$shipped_recommends;1;Depends names a development package: libasound2, libdbus-1-3, libpng16-16, libsdl2-2.0-0, libsdl2-dev
 no Recommends;$libs;;1;Recommends lacks xdg-user-dirs (Recommends: none)
-"
+no speech;$libs;xdg-user-dirs;1;Recommends lacks speech-dispatcher (Recommends: xdg-user-dirs)
+speech's library only;$libs;xdg-user-dirs, libspeechd2;1;Recommends lacks speech-dispatcher (Recommends: xdg-user-dirs, libspeechd2)"
 
 failed=0
 n=0

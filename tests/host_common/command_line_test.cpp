@@ -30,6 +30,10 @@ TEST(CommandLine, TheGamesOptions) {
       {{"--scaling", "smooth"}, {Action::run, Scaling::smooth}},
       {{"--scaling=smooth", "--scaling", "sharp"}, {Action::run, Scaling::sharp}},  // the last
       {{"--scaling=smooth", "--help"}, {Action::help, Scaling::smooth}},
+      {{"--speech"}, {Action::run, std::nullopt, true}},
+      {{"--no-speech"}, {Action::run, std::nullopt, false}},
+      {{"--speech", "--no-speech"}, {Action::run, std::nullopt, false}},  // the last
+      {{"--no-speech", "--scaling=crt", "--speech"}, {Action::run, Scaling::crt, true}},
       // Wrong: whatever else the line holds.
       {{"--scaling"}, {Action::usage_error, std::nullopt}},
       {{"--scaling="}, {Action::usage_error, std::nullopt}},
@@ -37,6 +41,9 @@ TEST(CommandLine, TheGamesOptions) {
       {{"--scaling=Sharp"}, {Action::usage_error, std::nullopt}},
       {{"--scaling", "--help"}, {Action::usage_error, std::nullopt}},
       {{"--scalingsmooth"}, {Action::usage_error, std::nullopt}},
+      {{"--speech=yes"}, {Action::usage_error, std::nullopt}},
+      {{"--speech", "yes"}, {Action::usage_error, std::nullopt}},
+      {{"--Speech"}, {Action::usage_error, std::nullopt}},
       {{"--help", "extra"}, {Action::usage_error, std::nullopt}},
       {{"-h"}, {Action::usage_error, std::nullopt}},
       {{"--HELP"}, {Action::usage_error, std::nullopt}},
@@ -52,6 +59,7 @@ TEST(CommandLine, TheGamesOptions) {
     EXPECT_EQ(got.action, c.expected.action);
     if (got.action != Action::usage_error) {
       EXPECT_EQ(got.scaling, c.expected.scaling);
+      EXPECT_EQ(got.speech, c.expected.speech);
     }
   }
 }
@@ -59,7 +67,8 @@ TEST(CommandLine, TheGamesOptions) {
 // The animations are started with no argument; any is a usage error.
 TEST(CommandLine, AProgramWithoutOptionsTakesNoArgument) {
   EXPECT_EQ(parse({}, false).action, Action::run);
-  for (const std::string_view argument : {"--help", "--version", "--scaling=sharp", "x", ""})
+  for (const std::string_view argument :
+       {"--help", "--version", "--scaling=sharp", "--speech", "--no-speech", "x", ""})
     EXPECT_EQ(parse({argument}, false).action, Action::usage_error) << argument;
 }
 
@@ -70,8 +79,9 @@ TEST(CommandLine, UsageIsOneLineNamingEveryOption) {
   EXPECT_EQ(version_line(), "kravit " KRAVIT_VERSION);
   const std::string help = help_text("kravit");
   EXPECT_EQ(help.rfind(usage_line("kravit", true) + "\n", 0), 0u);
-  for (const char* mentioned : {"--scaling", "pixel-perfect", "Print Screen", "Pause", "F12",
-                                "Alt+Enter", "Right Ctrl", "window.conf"})
+  for (const char* mentioned :
+       {"--scaling", "pixel-perfect", "--speech", "--no-speech", "speech-dispatcher",
+        "Print Screen", "Pause", "F12", "F9", "Alt+Enter", "Right Ctrl", "window.conf"})
     EXPECT_NE(help.find(mentioned), std::string::npos) << mentioned;
 }
 

@@ -14,6 +14,8 @@ TEST(WindowConfig, ReadsWhatItWrites) {
       {16384, 1, false, Scaling::smooth},
       {},
       {std::nullopt, std::nullopt, true, std::nullopt},
+      {1280, 960, false, Scaling::crt, true},
+      {std::nullopt, std::nullopt, std::nullopt, std::nullopt, false},
   };
   for (const WindowConfig& config : configs) {
     const std::string text = format_window_config(config);
@@ -24,13 +26,16 @@ TEST(WindowConfig, ReadsWhatItWrites) {
   }
   EXPECT_EQ(format_window_config({1280, 960, false, Scaling::pixel_perfect}),
             "width=1280\nheight=960\nfullscreen=no\nscaling=pixel-perfect\n");
+  EXPECT_EQ(format_window_config({1280, 960, false, Scaling::pixel_perfect, false}),
+            "width=1280\nheight=960\nfullscreen=no\nscaling=pixel-perfect\nspeech=no\n");
 }
 
 TEST(WindowConfig, TakesAFileEditedByHand) {
   const WindowConfigReading reading = parse_window_config(
-      "# my window\r\n\r\n  width = 800 \r\n\theight=600\r\nscaling=smooth\r\nfullscreen=yes");
+      "# my window\r\n\r\n  width = 800 \r\n\tspeech= yes\r\nheight=600\r\nscaling=smooth\r\n"
+      "fullscreen=yes");
   EXPECT_EQ(reading.problem, "");
-  EXPECT_EQ(reading.config, (WindowConfig{800, 600, true, Scaling::smooth}));
+  EXPECT_EQ(reading.config, (WindowConfig{800, 600, true, Scaling::smooth, true}));
   EXPECT_EQ(parse_window_config("").config, WindowConfig{});
 }
 
@@ -56,6 +61,9 @@ TEST(WindowConfig, ADamagedFileGivesNothingAndSaysWhy) {
       {"fullscreen=true\n", "line 1: fullscreen must be yes or no"},
       {"scaling=blurry\n", "line 1: scaling must be sharp, pixel-perfect, smooth or crt"},
       {"scaling=smooth\nscaling=sharp\n", "line 2: scaling is given twice"},
+      {"speech=on\n", "line 1: speech must be yes or no"},
+      {"speech=\n", "line 1: speech must be yes or no"},
+      {"speech=no\nspeech=yes\n", "line 2: speech is given twice"},
       {"width 1280\n", "line 1: not key=value"},
       {"=1280\n", "line 1: not a setting"},
       {std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "line 1: not key=value"},

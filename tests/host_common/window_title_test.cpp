@@ -34,6 +34,9 @@ TEST(WindowTitle, LayoutHintMuteAndPassingMessages) {
        "KRAVIT - scaling: smooth"},
       {"scaling", {}, scaling_chosen(Scaling::sharp), "KRAVIT — масштаб: чёткий (sharp)",
        "KRAVIT - scaling: sharp"},
+      {"speech on", {true, true, true}, speech_switched(true), "KRAVIT — речь включена",
+       "KRAVIT - speech on"},
+      {"speech off", {}, speech_switched(false), "KRAVIT — речь выключена", "KRAVIT - speech off"},
       // A folder's name is the user's: what the title cannot carry is marked.
       {"a Cyrillic folder", {}, screenshot_saved("/home/иван/Картинки/k.png"),
        "KRAVIT — снимок экрана: /home/иван/Картинки/k.png",

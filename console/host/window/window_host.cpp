@@ -3,7 +3,7 @@
 // meets the main thread only in three small, locked hand-overs: the latest
 // frame, the key queue, and the close flag. The speaker's entries go from
 // the program thread to the audio callback's thread through a lock-free
-// ring.
+// ring, the spoken lines to speech-dispatcher's worker through its queue.
 #include "window_host.h"
 
 #include <SDL.h>
@@ -42,7 +42,9 @@
 #include "quiet_libraries.h"
 #include "renderer_probe.h"
 #include "../kit/scaling.h"
+#include "screen_reader.h"
 #include "screenshot.h"
+#include "speech_dispatcher.h"
 #include "user_folders.h"
 #include "window_config_file.h"
 #include "window_picture.h"
@@ -69,6 +71,15 @@ constexpr const char* kNoDisplay =
 
 [[noreturn]] void cannot_open(const std::string& why = SDL_GetError()) {
   throw std::runtime_error("cannot open a window: " + why);
+}
+
+// Heard when the player turns speech on, so that it is known to work.
+constexpr std::string_view kSpeechOn = "Речь включена";
+
+bool screen_reader_running() {
+  const auto bus =
+      session_bus_address(std::getenv("DBUS_SESSION_BUS_ADDRESS"), std::getenv("XDG_RUNTIME_DIR"));
+  return bus && screen_reader_enabled(*bus, kScreenReaderQueryWithin);
 }
 
 // Xlib converts window titles through the C library's character-type
@@ -109,7 +120,8 @@ void log_colours(std::FILE* log, long number, const FrameCopy& frame) {
 
 class WindowHost final : public Host {
  public:
-  WindowHost(std::string_view program_name, std::optional<Scaling> scaling);
+  WindowHost(std::string_view program_name, std::optional<Scaling> scaling,
+             std::optional<bool> speech);
   ~WindowHost() override { release(); }
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
@@ -128,6 +140,7 @@ class WindowHost final : public Host {
   void restore_display() override;
   void show_error(std::string_view line) override;
   void launch(std::string_view name, std::span<const Companion> companions) override;
+  void announce(std::string_view text, Urgency urgency) override;
   int run(const std::function<int()>& program) override;
 
  private:
@@ -143,6 +156,7 @@ class WindowHost final : public Host {
   void set_full_screen(bool full);
   void show_for_a_moment(PassingMessage message);
   void take_screenshot_outcome();
+  void switch_speech();
   void update_title();
   void remember_window();
   Extent first_window_size() const;
@@ -172,9 +186,15 @@ class WindowHost final : public Host {
   FrameCopy drawn_;  // the program's latest picture, not yet handed over
   PacedPictures pictures_{std::nullopt, [this] { hand_over(); }};
 
+  // Made before the program thread starts and gone after it has ended;
+  // the program thread hands it lines, the main thread turns it on and off.
+  std::unique_ptr<SpeechDispatcher> speech_;
+
   // Main thread only.
   const std::optional<Scaling> asked_scaling_;  // the command line's, for this run only
   Scaling scaling_ = Scaling::sharp;
+  const std::optional<bool> asked_speech_;  // the command line's, remembered as F9's is
+  bool speech_on_ = false;
   const std::filesystem::path home_ = home_folder();
   std::optional<std::filesystem::path> config_path_;
   WindowConfig remembered_;          // what the file said, and what the player chose since
@@ -220,8 +240,9 @@ class WindowHost final : public Host {
   std::optional<std::string> error_line_;
 };
 
-WindowHost::WindowHost(std::string_view program_name, std::optional<Scaling> scaling)
-    : name_(program_name), asked_scaling_(scaling) {
+WindowHost::WindowHost(std::string_view program_name, std::optional<Scaling> scaling,
+                       std::optional<bool> speech)
+    : name_(program_name), asked_scaling_(scaling), asked_speech_(speech) {
   try {
     open();
   } catch (...) {
@@ -257,6 +278,15 @@ void WindowHost::open() {
   config_path_ = window_config_path(std::getenv("XDG_CONFIG_HOME"), home_);
   if (config_path_) remembered_ = read_window_config(*config_path_, home_, stderr);
   scaling_ = asked_scaling_.value_or(remembered_.scaling.value_or(Scaling::sharp));
+  // A player who turned speech off keeps it off though a screen reader
+  // runs; one who never chose hears the game where one does. Asked only
+  // then, as the question may cost its time limit. A choice on the command
+  // line is kept as F9's is: a player who needs speech should not have to
+  // ask for it every time.
+  if (asked_speech_) remembered_.speech = asked_speech_;
+  speech_on_ = remembered_.speech ? *remembered_.speech : screen_reader_running();
+  speech_ = std::make_unique<SpeechDispatcher>();
+  speech_->set_on(speech_on_);  // connecting meanwhile, beside the window's making
 
   windowed_size_ = first_window_size();
   create_window(windowed_size_);
@@ -372,6 +402,7 @@ void WindowHost::release() {
   // A screenshot being written is let finish while SDL can still take its
   // wake-up.
   screenshots_.reset();
+  speech_.reset();
   remember_window();
   // The console has waited for what it wants heard; the device still holds
   // its latency's worth, which close lets play out.
@@ -466,6 +497,10 @@ void WindowHost::restore_display() {
 void WindowHost::launch(std::string_view name, std::span<const Companion> companions) {
   pictures_.show_unshown();  // the launched program draws on from this picture
   remote::launch_and_serve(*this, name, companions);
+}
+
+void WindowHost::announce(std::string_view text, Urgency urgency) {
+  if (speech_) speech_->say(text, urgency);
 }
 
 void WindowHost::show_error(std::string_view line) {
@@ -648,10 +683,21 @@ void WindowHost::act(KeyTranslator::Action action) {
       show_for_a_moment(scaling_chosen(scaling_));
       break;
     case Action::kToggleSpeech:
+      switch_speech();
+      break;
     case Action::kSpeechRequest:  // handed to the program's console as a press
     case Action::kNone:
       break;
   }
+}
+
+// F9: the choice is the player's from now on, and remembered.
+void WindowHost::switch_speech() {
+  speech_on_ = !speech_on_;
+  remembered_.speech = speech_on_;
+  speech_->set_on(speech_on_);
+  if (speech_on_) speech_->say(kSpeechOn, Urgency::urgent);
+  show_for_a_moment(speech_switched(speech_on_));
 }
 
 void WindowHost::show_for_a_moment(PassingMessage message) {
@@ -679,6 +725,7 @@ void WindowHost::remember_window() {
   kept.height = windowed_size_.height;
   kept.fullscreen = full_screen_;
   kept.scaling = remembered_.scaling.value_or(Scaling::sharp);
+  kept.speech = remembered_.speech;  // only a choice the player made
   write_window_config(*config_path_, kept, home_, stderr);
 }
 
@@ -744,8 +791,8 @@ void WindowHost::render() {
 }  // namespace
 
 std::unique_ptr<Host> make_window_host(std::string_view program_name,
-                                       std::optional<Scaling> scaling) {
-  return std::make_unique<WindowHost>(program_name, scaling);
+                                       std::optional<Scaling> scaling, std::optional<bool> speech) {
+  return std::make_unique<WindowHost>(program_name, scaling, speech);
 }
 
 }  // namespace console::host

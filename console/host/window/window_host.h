@@ -1,6 +1,7 @@
-// The window host: SDL2 window, keyboard, real clock. Its own keys: Alt+Enter
-// full screen, right Ctrl the Russian layout, Print Screen a screenshot,
-// Pause the sound, F12 the scaling.
+// The window host: SDL2 window, keyboard, real clock, speech through
+// speech-dispatcher. Its own keys: Alt+Enter full screen, right Ctrl the
+// Russian layout, Print Screen a screenshot, Pause the sound, F12 the
+// scaling, F9 speech.
 #pragma once
 
 #include <memory>
@@ -14,8 +15,11 @@ namespace console::host {
 
 // Opens the window as the player left it last time (its settings file), in
 // `scaling` when given (for this run only); throws std::runtime_error with
-// a message for the user when it cannot.
+// a message for the user when it cannot. Speech is on or off as `speech`
+// says (a choice remembered, as F9's is), else as the player last chose,
+// else (a player who never chose) when a screen reader runs.
 std::unique_ptr<Host> make_window_host(std::string_view program_name,
-                                       std::optional<Scaling> scaling = std::nullopt);
+                                       std::optional<Scaling> scaling = std::nullopt,
+                                       std::optional<bool> speech = std::nullopt);
 
 }  // namespace console::host

@@ -1,0 +1,286 @@
+// The real game in a real window, its speech read to speech-dispatcher's
+// library: the stand-in of this folder when the test puts it on the game's
+// LD_LIBRARY_PATH, none at all otherwise. Keys come from xdotool, so the
+// tests want the display alone.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fake_session_bus.h"
+#include "support/frame_colours.h"
+#include "support/test_files.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Lines = std::vector<std::string>;
+
+Lines lines_of(const std::string& text) {
+  std::istringstream in(text);
+  Lines lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+bool have_display() { return std::getenv("DISPLAY") && *std::getenv("DISPLAY"); }
+bool have(const char* tool) {
+  return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string output_of(const std::string& command) {
+  std::string out;
+  if (std::FILE* p = ::popen(command.c_str(), "r")) {
+    std::array<char, 4096> chunk;
+    for (std::size_t n; (n = std::fread(chunk.data(), 1, chunk.size(), p)) > 0;)
+      out.append(chunk.data(), n);
+    ::pclose(p);
+  }
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+// The game alone in `dir` (no title program beside it, so the menu comes
+// at once), in a home of its own, with no session bus but `bus`, and the
+// library's stand-in only when `with_library`.
+class SpokenGame {
+ public:
+  SpokenGame(const kravit_test::TemporaryDirectory& dir, std::vector<std::string> arguments,
+             bool with_library, const std::string& bus = "")
+      : dir_(dir.path()) {
+    const fs::path lone = dir_ / "kravit";
+    fs::copy_file(KRAVIT_BINARY, lone, fs::copy_options::overwrite_existing);
+    fs::create_directories(dir_ / "home");
+    std::vector<std::string> variables;
+    const std::vector<std::string> dropped = {
+        "KRAVIT_",  "XDG_", "DBUS_SESSION_BUS_ADDRESS=", "LD_LIBRARY_PATH=", "SDL_",
+        "SPEECHD_", "HOME="};
+    for (char** e = environ; *e; ++e) {
+      const std::string v = *e;
+      if (std::none_of(dropped.begin(), dropped.end(),
+                       [&](const std::string& d) { return v.starts_with(d); }))
+        variables.push_back(v);
+    }
+    variables.push_back("HOME=" + (dir_ / "home").string());
+    variables.push_back("KRAVIT_HOST=window");
+    variables.push_back("KRAVIT_FRAME_COLOURS=" + colours().string());
+    variables.push_back("SDL_AUDIODRIVER=dummy");
+    variables.push_back("SPEECHD_DOUBLE_LOG=" + (dir_ / "speechd.log").string());
+    if (with_library) variables.push_back("LD_LIBRARY_PATH=" SPEECHD_DOUBLE_DIR);
+    if (!bus.empty()) variables.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus);
+    std::vector<char*> envp;
+    for (auto& v : variables) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    std::string path = lone.string();
+    std::vector<char*> argv{path.data()};
+    for (auto& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, (dir_ / "stderr").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir_);
+    if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
+      pid_ = -1;
+    fs::current_path(previous);
+    posix_spawn_file_actions_destroy(&actions);
+    if (pid_ <= 0) return;
+    window_ = output_of(
+        "for i in $(seq 200); do xdotool search --onlyvisible --pid " + std::to_string(pid_) +
+        " --class kravit 2>/dev/null | head -1 | grep . && exit 0; sleep 0.1; done");
+  }
+  ~SpokenGame() { close(); }
+
+  bool found() const {
+    if (window_.empty()) return false;
+    const std::string focus = "for i in $(seq 100); do xdotool windowfocus --sync " + window_ +
+                              " >/dev/null 2>&1 && exit 0; sleep 0.1; done; exit 1";
+    return std::system(focus.c_str()) == 0;
+  }
+  void key(const std::string& name) const {
+    ASSERT_EQ(std::system(("xdotool key " + name).c_str()), 0) << name;
+  }
+  std::string title_becomes(const std::string& wanted) const {
+    std::string t;
+    for (int i = 0; i < 60 && (t = output_of("xdotool getwindowname " + window_)) != wanted; ++i)
+      std::this_thread::sleep_for(100ms);
+    return t;
+  }
+  Lines spoken() const { return lines_of(kravit_test::file_bytes(dir_ / "speechd.log")); }
+  // Until the stand-in has been asked `line`, at most five seconds.
+  bool says(const std::string& line) const {
+    for (int i = 0; i < 50; ++i) {
+      const Lines lines = spoken();
+      if (std::find(lines.begin(), lines.end(), line) != lines.end()) return true;
+      std::this_thread::sleep_for(100ms);
+    }
+    return false;
+  }
+  fs::path colours() const { return dir_ / "colours"; }
+  // The lines of standard error but the game's own about its missing title.
+  Lines complaints() const {
+    Lines lines;
+    for (const std::string& line : lines_of(kravit_test::file_bytes(dir_ / "stderr")))
+      if (line != "start.exe: not found") lines.push_back(line);
+    return lines;
+  }
+  std::string remembered() const {
+    return kravit_test::file_bytes(dir_ / "home" / ".config" / "kravit" / "window.conf");
+  }
+  // As the window's close button would (SDL takes the signal so).
+  int close() {
+    if (pid_ <= 0) return status_;
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return status_;
+  }
+
+ private:
+  fs::path dir_;
+  pid_t pid_ = -1;
+  int status_ = -1;
+  std::string window_;
+};
+
+bool can_drive_a_window() { return have_display() && have("xdotool"); }
+
+// The menu's box is the only white on its screen.
+bool shows_the_menu(const kravit_test::Picture& picture) { return picture.colours[15] > 0; }
+
+// The menu read out in Russian; Down cuts in with the item in the box; F9
+// turns speech off (nothing more is read) and on (saying so), the title
+// telling each for a moment; the choice is remembered.
+TEST(SpokenGame, TheMenuIsReadAndF9TurnsSpeechOffAndOn) {
+  if (!can_drive_a_window()) GTEST_SKIP() << "no display or no xdotool";
+  kravit_test::TemporaryDirectory dir(fs::temp_directory_path() / "kravit-spoken-XXXXXX");
+  SpokenGame game(dir, {"--speech"}, true);
+  ASSERT_TRUE(game.found());
+  EXPECT_TRUE(game.says("say message Правила, 1 из 4"));
+  game.key("Down");
+  EXPECT_TRUE(game.says("say message Игра, 2 из 4"));
+  game.key("F9");
+  EXPECT_EQ(game.title_becomes("KRAVIT — речь выключена"), "KRAVIT — речь выключена");
+  const std::size_t when_off = game.spoken().size();
+  game.key("Down");  // the third item, not read
+  std::this_thread::sleep_for(500ms);
+  game.key("F9");
+  EXPECT_EQ(game.title_becomes("KRAVIT — речь включена"), "KRAVIT — речь включена");
+  EXPECT_TRUE(game.says("say message Речь включена"));
+  game.key("Down");
+  EXPECT_TRUE(game.says("say message Выход, 4 из 4"));
+  EXPECT_EQ(game.close(), 0);
+
+  const Lines spoken = game.spoken();
+  ASSERT_GE(spoken.size(), 4u);
+  EXPECT_EQ(spoken[0], "open kravit main autospawn=1");
+  EXPECT_EQ(spoken[1], "language ru");
+  EXPECT_EQ(spoken.back(), "close");
+  const auto at = [&](const std::string& line) {
+    return std::find(spoken.begin(), spoken.end(), line) - spoken.begin();
+  };
+  EXPECT_LT(at("say message Программа KRAVIT приветствует вас."),
+            at("say message Правила, 1 из 4"));
+  EXPECT_EQ(spoken[at("say message Игра, 2 из 4") - 1], "cancel");  // cutting in
+  EXPECT_EQ(spoken[when_off - 1], "cancel");
+  for (const std::string& line : spoken) {
+    EXPECT_EQ(line.find("Добавить город, 3 из 4"), std::string::npos) << line;
+    EXPECT_FALSE(line.starts_with("say ") && !line.starts_with("say message ")) << line;
+  }
+  EXPECT_EQ(game.complaints(), Lines{});
+  EXPECT_NE(game.remembered().find("speech=yes\n"), std::string::npos) << game.remembered();
+}
+
+// Where speech-dispatcher's library is missing, speech asked for (on the
+// command line or with F9) is one line on standard error, however often it
+// is turned on, and the game plays on: the keys move the box. Not asked
+// for, not a word.
+TEST(SpokenGame, WithoutTheLibraryTheGamePlaysOnSilent) {
+  if (!can_drive_a_window()) GTEST_SKIP() << "no display or no xdotool";
+  if (std::system("/sbin/ldconfig -p 2>/dev/null | grep -q 'libspeechd\\.so\\.2 '") == 0)
+    GTEST_SKIP() << "this system has speech-dispatcher's library";
+  const Lines one_line = {
+      "kravit: no speech: libspeechd.so.2 cannot be loaded (install speech-dispatcher)"};
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::vector<std::string> keys;  // after Down
+    Lines complaints;
+  };
+  const Case cases[] = {
+      {"--speech, then off and on", {"--speech"}, {"F9", "F9", "F9"}, one_line},
+      {"on with F9", {}, {"F9"}, one_line},
+      {"not asked", {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    kravit_test::TemporaryDirectory dir(fs::temp_directory_path() / "kravit-spoken-XXXXXX");
+    SpokenGame game(dir, c.arguments, false);
+    ASSERT_TRUE(game.found());
+    ASSERT_TRUE(kravit_test::wait_for_pictures(game.colours(), 1, shows_the_menu));
+    std::this_thread::sleep_for(300ms);
+    const std::size_t before = kravit_test::read_colour_log(game.colours()).size();
+    game.key("Down");
+    for (const std::string& key : c.keys) game.key(key);
+    EXPECT_TRUE(kravit_test::wait_for_pictures(game.colours(), before + 1))
+        << "Down showed nothing";
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(game.close(), 0);
+    EXPECT_EQ(game.complaints(), c.complaints);
+  }
+}
+
+// A player whose desktop runs a screen reader hears the game without
+// asking; one who turned speech off with F9 does not.
+TEST(SpokenGame, AScreenReaderTurnsSpeechOnByItself) {
+  if (!can_drive_a_window()) GTEST_SKIP() << "no display or no xdotool";
+  if (!have("dbus-daemon")) GTEST_SKIP() << "no dbus-daemon";
+  for (const bool turned_off : {false, true}) {
+    SCOPED_TRACE(turned_off ? "turned off with F9" : "never chosen");
+    kravit_test::TemporaryDirectory dir(fs::temp_directory_path() / "kravit-spoken-XXXXXX");
+    kravit_test::FakeSessionBus bus(dir.path(), "true");
+    ASSERT_NE(bus.address(), "");
+    if (turned_off) {
+      fs::create_directories(dir.path() / "home" / ".config" / "kravit");
+      kravit_test::write_file(dir.path() / "home" / ".config" / "kravit" / "window.conf",
+                              "speech=no\n");
+    }
+    SpokenGame game(dir, {}, true, bus.address());
+    ASSERT_TRUE(game.found());
+    if (!turned_off) {
+      EXPECT_TRUE(game.says("say message Правила, 1 из 4"));
+    } else {
+      // The menu shown, and time to have read it.
+      ASSERT_TRUE(kravit_test::wait_for_pictures(game.colours(), 1, shows_the_menu));
+      std::this_thread::sleep_for(500ms);
+    }
+    EXPECT_EQ(game.close(), 0);
+    if (turned_off) {
+      EXPECT_EQ(game.spoken(), Lines{});
+    }
+    EXPECT_EQ(game.complaints(), Lines{});
+  }
+}
+
+}  // namespace
