@@ -42,6 +42,7 @@ using namespace console::host;
 constexpr const char* kShippedFiles = "/shipped";
 constexpr const char* kPlayerDirectory = "/player";
 constexpr const char* kSoundLog = "/sound.log";
+constexpr const char* kSpeechLog = "/speech.log";
 
 std::optional<std::string> option(const char* name) {
   const int length = kravit_web_option(name, nullptr, 0);
@@ -121,6 +122,12 @@ SoundLog sound_log(bool wanted) {
   return SoundLog(file);
 }
 
+// The spoken lines in the page's memory, as KRAVIT_SPEECH_LOG has them.
+SpeechLog speech_log(bool wanted) {
+  if (!wanted) return SpeechLog();
+  return SpeechLog(std::fopen(kSpeechLog, "w"));
+}
+
 // A script runs on the page's own thread, which answers nothing while it
 // does: it gives the page a turn once this long has passed since the last.
 constexpr double kLongestRunWithoutTurnMs = 10;
@@ -149,7 +156,8 @@ int run_script(const ModuleProgram& program, const std::string& script) {
   const Time start = script_time_of_day(option("clock"), "clock");
   static PageFileSystem files;
   console::use_file_system(&files);
-  HeadlessHost host(parse_script(script), start, "", sound_log(true), page_outlets());
+  HeadlessHost host(parse_script(script), start, "", sound_log(true), page_outlets(),
+                    speech_log(true));
   return console::run_on_host(host, program.flow, *program.description);
 }
 
@@ -165,7 +173,7 @@ int run_live(const ModuleProgram& program) {
     console::use_file_system(&for_the_visit);
   }
   WebHost host(program.description->name, launch_module_program,
-               sound_log(option("soundlog") == "1"));
+               sound_log(option("soundlog") == "1"), speech_log(option("speechlog") == "1"));
   host.on_page_request(serve_import);
   return console::run_on_host(host, program.flow, *program.description);
 }

@@ -200,8 +200,8 @@ for (const engine of engines) test(`${engine}: a phone's text, the browser's key
       ['I', 'KeyI', 'CS'], ['J', 'KeyJ', 'CS'], ['T', 'KeyT', 'CS'], ['Delete', 'Delete', 'CS'],
       ['Tab', 'Tab', 'C'], ['Tab', 'Tab', 'CS'], ['PageUp', 'PageUp', 'C'], ['PageDown', 'PageDown', 'C'],
       ['ArrowLeft', 'ArrowLeft', 'A'], ['ArrowRight', 'ArrowRight', 'A'], ['Home', 'Home', 'A'], ['f', 'KeyF', 'A'],
-      ['F1', 'F1', ''], ['F3', 'F3', ''], ['F5', 'F5', ''], ['F5', 'F5', 'C'], ['F6', 'F6', ''], ['F7', 'F7', ''],
-      ['F11', 'F11', ''], ['F12', 'F12', ''], ['PrintScreen', 'PrintScreen', ''], ['Tab', 'Tab', ''],
+      ['F1', 'F1', ''], ['F5', 'F5', ''], ['F5', 'F5', 'C'], ['F6', 'F6', ''], ['F7', 'F7', ''],
+      ['F11', 'F11', ''], ['F12', 'F12', ''], ['PrintScreen', 'PrintScreen', ''], ['Tab', 'Tab', ''], ['Tab', 'Tab', 'S'],
       ['Home', 'Home', ''], ['End', 'End', ''], ['PageUp', 'PageUp', ''], ['PageDown', 'PageDown', ''],
       ['Enter', 'Enter', 'C'], ['c', 'KeyC', 'M'], ['q', 'KeyQ', 'M'], ['Control', 'ControlLeft', 'C'],
     ];
@@ -212,6 +212,8 @@ for (const engine of engines) test(`${engine}: a phone's text, the browser's key
       ['Escape', 'Escape', ''], ['ArrowUp', 'ArrowUp', ''], ['ArrowDown', 'ArrowDown', ''],
       ['ArrowLeft', 'ArrowLeft', ''], ['ArrowRight', 'ArrowRight', ''], ['F10', 'F10', ''],
       ['Control', 'ControlRight', 'C'], ['Pause', 'Pause', ''],
+      // The speech channel's requests and the page's voice.
+      ['F2', 'F2', ''], ['F3', 'F3', ''], ['F4', 'F4', ''], ['F9', 'F9', ''],
     ];
     const outcome = await page.evaluate((cases) => {
       const handed = [];

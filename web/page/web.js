@@ -1,6 +1,6 @@
 // The page around the module: the canvas and its scaling, full screen,
 // pictures saved, and `window.kravit` for players' tools and tests; the
-// keys are page_keys.js's.
+// keys are page_keys.js's, what is said page_speech.js's.
 'use strict';
 (function() {
   const params = new URLSearchParams(location.search);
@@ -30,19 +30,23 @@
     layout: 'LAT',
     done: done,
     firstPictureAt: undefined,
-    soundLog() {
-      if (!window.Module || !Module.FS) return '';
-      try {
-        Module._fflush(0);
-        return Module.FS.readFile('/sound.log', { encoding: 'utf8' });
-      } catch (e) {
-        return '';
-      }
-    },
+    soundLog: () => logOf('/sound.log'),
+    // What was said, as KRAVIT_SPEECH_LOG has it (scripts, ?speechlog=1).
+    speechLog: () => logOf('/speech.log'),
     screenshot() {
       return picture ? pngOf(picture) : '';
     },
   };
+
+  function logOf(path) {
+    if (!window.Module || !Module.FS) return '';
+    try {
+      Module._fflush(0);
+      return Module.FS.readFile(path, { encoding: 'utf8' });
+    } catch (e) {
+      return '';
+    }
+  }
 
   function pngOf(image) {
     const c = document.createElement('canvas');

@@ -27,6 +27,10 @@ void kravit_web_queued(double end_seconds);
 void kravit_web_cut(double at_seconds);
 void kravit_web_mute(int muted);
 void kravit_web_game_in_progress(int playing);
+void kravit_web_announce(const char* text, int urgent);
+void kravit_web_rows(int count);
+void kravit_web_row(int row, const char* text);
+void kravit_web_toggle_speech();
 }
 
 namespace console::host {
@@ -48,20 +52,38 @@ SDL_Keycode keycode_of(std::string_view text) {
 }
 }  // namespace
 
-WebHost::WebHost(std::string_view program_name, LaunchFunction launch, SoundLog sound_log)
+WebHost::WebHost(std::string_view program_name, LaunchFunction launch, SoundLog sound_log,
+                 SpeechLog speech_log)
     : name_(program_name),
       launch_(std::move(launch)),
       start_time_of_day_(local_time_of_day()),
       pictures_(kDisplayFrame, [this] { show_picture(); }),
-      sound_log_(std::move(sound_log)) {
+      sound_log_(std::move(sound_log)),
+      speech_log_(std::move(speech_log)) {
   show_layout_in_title();
 }
 
 void WebHost::present(const Frame& frame) {
   pixels_.assign(frame.pixels.begin(), frame.pixels.end());
+  text_.assign(frame.text.begin(), frame.text.end());
   frame_ = frame;
   frame_.pixels = pixels_;
+  frame_.text = text_;
   pictures_.drawn();
+}
+
+void WebHost::mirror_rows() {
+  const int before = rows_.rows();
+  row_changes_.clear();
+  if (!rows_.update(frame_.text, row_changes_)) return;
+  if (rows_.rows() != before) kravit_web_rows(rows_.rows());
+  for (const ScreenRows::Change& change : row_changes_)
+    kravit_web_row(change.row, change.text.c_str());
+}
+
+void WebHost::restore_display() {
+  pictures_.show_unshown();
+  mirror_rows();
 }
 
 std::optional<std::chrono::nanoseconds> WebHost::picture_interval() const { return kDisplayFrame; }
@@ -84,8 +106,10 @@ Time WebHost::now() {
 }
 
 void WebHost::wait(std::optional<Time> deadline) {
-  // Whatever the program drew is shown whole while it waits.
+  // Whatever the program drew is shown whole while it waits, and its
+  // rows are there to be read.
   pictures_.show_unshown();
+  mirror_rows();
   take_page_events();
   sound_log_.played_until(now());
   if (!keys_.empty()) return;
@@ -155,6 +179,10 @@ void WebHost::act(KeyTranslator::Action action) {
       title_.muted = !title_.muted;
       kravit_web_mute(title_.muted);
       break;
+    case KeyTranslator::Action::kToggleSpeech:
+      // The page's own voice: a screen reader reads the live regions anyway.
+      kravit_web_toggle_speech();
+      return;
     default:
       return;
   }
@@ -175,6 +203,11 @@ void WebHost::speaker_play(const SoundEntry& entry) {
 void WebHost::speaker_cut(Time at) {
   sound_log_.cut(at);
   kravit_web_cut(seconds_of(at));
+}
+
+void WebHost::announce(std::string_view text, Urgency urgency) {
+  speech_log_.say(now(), text, urgency);
+  kravit_web_announce(std::string(text).c_str(), urgency == Urgency::urgent ? 1 : 0);
 }
 
 void WebHost::show_error(std::string_view line) { kravit_web_report(std::string(line).c_str()); }

@@ -15,14 +15,17 @@
 #include "../kit/picture_pacing.h"
 #include "../shown_frame.h"
 #include "../sound_log.h"
+#include "../speech_log.h"
 #include "../window_title.h"
+#include "screen_rows.h"
 
 namespace console::host {
 
 class WebHost : public Host {
  public:
   // `launch` runs the programs this one starts, on this host.
-  WebHost(std::string_view program_name, LaunchFunction launch, SoundLog sound_log);
+  WebHost(std::string_view program_name, LaunchFunction launch, SoundLog sound_log,
+          SpeechLog speech_log = SpeechLog());
   ~WebHost() override { sound_log_.finish(); }
 
   void present(const Frame& frame) override;
@@ -37,9 +40,12 @@ class WebHost : public Host {
   void speaker_play(const SoundEntry& entry) override;
   void speaker_cut(Time at) override;
   bool closed() const override { return false; }
-  void restore_display() override { pictures_.show_unshown(); }
+  void restore_display() override;
   void show_error(std::string_view line) override;
   void launch(std::string_view name, std::span<const Companion> companions) override;
+  // To the page's live regions (and its own voice, where the player has
+  // turned it on).
+  void announce(std::string_view text, Urgency urgency) override;
   int run(const std::function<int()>& program) override { return program(); }
   // The page asks before it is left while a game is being played.
   void game_in_progress(bool playing) override;
@@ -50,6 +56,8 @@ class WebHost : public Host {
  private:
   void take_page_events();
   void show_picture();
+  // The page's copy of the text rows brought up to the latest picture's.
+  void mirror_rows();
   void show_layout_in_title();
   void act(KeyTranslator::Action action);
 
@@ -60,11 +68,15 @@ class WebHost : public Host {
   TitleState title_;
   std::vector<KeyPress> translated_;
   std::deque<KeyPress> keys_;
-  Frame frame_;  // the latest picture, its pixels in `pixels_`
+  Frame frame_;  // the latest picture, its pixels in `pixels_`, its rows in `text_`
   std::vector<std::uint8_t> pixels_;
+  std::vector<std::uint8_t> text_;
+  ScreenRows rows_;
+  std::vector<ScreenRows::Change> row_changes_;
   Rgba rgba_;
   PacedPictures pictures_;
   SoundLog sound_log_;
+  SpeechLog speech_log_;
   std::function<void()> page_request_;
 };
 

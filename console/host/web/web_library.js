@@ -1,8 +1,8 @@
 // The browser side of the web host: the host's clock and waits, the
-// page's key and text events, the pictures. The program's flow calls these
-// from C++; the page (web.js) hands its events in through
-// `Module.kravitWeb`. The speaker is web_audio_library.js's, the player's
-// files web_files_library.js's.
+// page's key and text events, the pictures, the spoken lines and the
+// screen's text rows. The program's flow calls these from C++; the page
+// (web.js) hands its events in through `Module.kravitWeb`. The speaker is
+// web_audio_library.js's, the player's files web_files_library.js's.
 mergeInto(LibraryManager.library, {
   $KravitWeb__postset: 'KravitWeb.init();',
   $KravitWeb: {
@@ -131,6 +131,23 @@ mergeInto(LibraryManager.library, {
   kravit_web_game_in_progress__deps: ['$KravitWeb'],
   kravit_web_game_in_progress: function(playing) {
     KravitWeb.gameInProgress = playing !== 0;
+  },
+
+  // A spoken line (UTF-8) for the page's live regions and its voice.
+  kravit_web_announce: function(text, urgent) {
+    if (Module.kravitPage) Module.kravitPage.announce(UTF8ToString(text), urgent !== 0);
+  },
+  // The screen's text rows for a screen reader: how many there are now
+  // (each empty until told), and one row's new reading.
+  kravit_web_rows: function(count) {
+    if (Module.kravitPage) Module.kravitPage.rows(count);
+  },
+  kravit_web_row: function(row, text) {
+    if (Module.kravitPage) Module.kravitPage.row(row, UTF8ToString(text));
+  },
+  // F9: the page's voice on or off.
+  kravit_web_toggle_speech: function() {
+    if (Module.kravitPage) Module.kravitPage.toggleSpeech();
   },
 
   kravit_web_done: function(status) {

@@ -28,13 +28,16 @@ export class NativeRun {
 
   // Runs `program` on `script` in this run's directory (again and again:
   // what one run added, the next finds). Returns its status, standard
-  // error, shots (in script order, those that were written) and sound log.
+  // error, shots (in script order, those that were written), sound log and
+  // speech log.
   run(script, { program = 'kravit', clock } = {}) {
     const n = this.runs++;
     const scriptPath = join(this.io, `script-${n}.txt`);
     const soundPath = join(this.io, `sound-${n}.log`);
+    const speechPath = join(this.io, `speech-${n}.log`);
     writeFileSync(scriptPath, script);
-    const env = { ...process.env, KRAVIT_HOST: 'headless', KRAVIT_SCRIPT: scriptPath, KRAVIT_SOUND_LOG: soundPath };
+    const env = { ...process.env, KRAVIT_HOST: 'headless', KRAVIT_SCRIPT: scriptPath, KRAVIT_SOUND_LOG: soundPath,
+      KRAVIT_SPEECH_LOG: speechPath };
     delete env.KRAVIT_CLOCK;
     if (clock) env.KRAVIT_CLOCK = clock;
     const names = shotNames(script);
@@ -54,6 +57,7 @@ export class NativeRun {
       stderr: r.stderr,
       shots,
       soundLog: existsSync(soundPath) ? readFileSync(soundPath, 'utf8') : '',
+      speechLog: existsSync(speechPath) ? readFileSync(speechPath, 'utf8') : '',
     };
   }
 }

@@ -1,0 +1,224 @@
+// The live page for a player who cannot see it, in Chromium: what the
+// game says in the page's live regions and its screen's rows in a list,
+// as Chromium's accessibility tree gives them to a screen reader (the
+// picture itself not in it); the Озвучка button speaking the same lines
+// through the browser's speech synthesis (a stub of it, to hear what it
+// was asked), remembered across a reload and toggled by F9 too; and Tab
+// reaching the page's buttons, its focus seen, Enter and Space pressing
+// them rather than reaching the game.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import { recordConsole } from './lib/browser.mjs';
+import { computerCities, handedOn, playerCities } from './lib/cities.mjs';
+import { chainedSteps } from './lib/steps.mjs';
+import { siteAndBrowser } from './lib/site_and_browser.mjs';
+
+const TITLE_TIMEOUT = 120000; // the flight alone lasts 26.4 s
+const TITLE_LINE = 'Кравит. Нажмите любую клавишу, чтобы пропустить заставку.';
+const MENU_ROWS = ['Программа KRAVIT приветствует вас.', 'Правила', 'Игра', 'Добавить город', 'Выход'];
+
+const site = siteAndBrowser();
+
+// What a screen reader is given: the lines of the two live regions, the
+// rows of the region "Экран KRAVIT", whether a canvas is in the tree.
+async function readerView(client) {
+  const { nodes } = await client.send('Accessibility.getFullAXTree');
+  const byId = new Map(nodes.map((n) => [n.nodeId, n]));
+  const shown = (n) => n && !n.ignored;
+  const role = (n) => n.role?.value;
+  const live = (n) => n.properties?.find((p) => p.name === 'live')?.value.value;
+  const textOf = (n) => (role(n) === 'StaticText' ? n.name.value
+    : (n.childIds ?? []).map((id) => byId.get(id)).filter(shown).map(textOf).join(''));
+  // The lines within a node: its paragraphs or list items.
+  const linesOf = (n) => (['paragraph', 'listitem'].includes(role(n)) ? [textOf(n)]
+    : (n.childIds ?? []).map((id) => byId.get(id)).filter(shown).flatMap(linesOf));
+  const regionOf = (which) => nodes.find((n) => shown(n) && live(n) === which &&
+    live(byId.get(n.parentId) ?? {}) !== which);
+  const polite = regionOf('polite'), assertive = regionOf('assertive');
+  const screen = nodes.find((n) => shown(n) && role(n) === 'region' && n.name?.value === 'Экран KRAVIT');
+  return {
+    polite: polite ? linesOf(polite) : null,
+    assertive: assertive ? linesOf(assertive) : null,
+    rows: screen ? linesOf(screen) : null,
+    canvas: nodes.some((n) => shown(n) && /^canvas$/i.test(role(n))),
+  };
+}
+
+// Polls the reader's view until `check(view)` gives null, else fails with
+// its last word and the view.
+async function untilView(client, check, what, timeout = 20000) {
+  const until = Date.now() + timeout;
+  let view, why;
+  for (;;) {
+    view = await readerView(client);
+    why = check(view);
+    if (why === null) return view;
+    if (Date.now() > until) break;
+    await new Promise((r) => setTimeout(r, 200));
+  }
+  throw new Error(`${what}: not within ${timeout / 1000} s: ${why}\n${JSON.stringify(view, null, 1)}`);
+}
+const politeHas = (line) => (v) => (v.polite?.includes(line) ? null : `the polite region lacks "${line}"`);
+
+test('the live regions and the screen\'s rows, as a screen reader has them', { timeout: 300000 }, async (t) => {
+  const page = await site.newPage();
+  t.after(() => page.close());
+  const said = recordConsole(page);
+  const client = await page.createCDPSession();
+  const step = chainedSteps(t, said);
+
+  await step('the title, then the menu with the box on its second item', async () => {
+    await page.goto(site.url(), { waitUntil: 'load' });
+    await untilView(client, politeHas(TITLE_LINE), 'the title\'s line', TITLE_TIMEOUT);
+    await page.keyboard.press('Space');
+    await untilView(client, (v) => (JSON.stringify(v.rows) === JSON.stringify(MENU_ROWS) ? null
+      : `the rows are ${JSON.stringify(v.rows)}`), 'the menu\'s rows');
+    await page.keyboard.press('ArrowDown');
+    const view = await untilView(client, (v) => (v.assertive?.at(-1) === 'Игра, 2 из 4' ? null
+      : `the assertive region says ${JSON.stringify(v.assertive)}`), 'the moved box said at once');
+    assert.deepEqual(view.assertive, ['Игра, 2 из 4'], 'an urgent line replaces the one before');
+    assert.deepEqual(view.polite.slice(-MENU_ROWS.length - 1), [...MENU_ROWS, 'Правила, 1 из 4']);
+    assert.equal(view.canvas, false, 'the canvas is in the accessibility tree');
+    assert.deepEqual(await page.evaluate(() => ['rows', 'said', 'said-at-once'].map((id) =>
+      document.getElementById(id).lang)), ['ru', 'ru', 'ru']);
+    // F4 reaches the module as a press, and its speech channel answers.
+    await page.keyboard.press('F4');
+    await untilView(client, (v) => (JSON.stringify(v.assertive) === '["Главное меню. Игра, 2 из 4"]' ? null
+      : `after F4 the assertive region says ${JSON.stringify(v.assertive)}`), 'the state asked by F4');
+  });
+
+  await step('a turn: the computer\'s city and the letter the player needs next', async () => {
+    await page.keyboard.press('Enter');
+    await untilView(client, politeHas('Вам на «А»'), 'the game\'s first letter');
+    const city = playerCities('а').find((c) => /^[а-я]+$/.test(c) && c !== 'абакан');
+    await client.send('Input.insertText', { text: city });
+    await page.keyboard.press('Enter');
+    const answers = computerCities(handedOn(city));
+    const view = await untilView(client, (v) => {
+      const answer = v.polite?.at(-2);
+      return answers.includes(answer) && v.polite.at(-1) === `Вам на «${handedOn(answer).toUpperCase()}»` ? null
+        : `the polite region ends ${JSON.stringify(v.polite?.slice(-2))}, not a city for "${handedOn(city)}" ` +
+          'and the letter it hands on';
+    }, `the computer's answer to ${city}`);
+    const answer = view.polite.at(-2);
+    for (const name of ['Москва', city, answer])
+      assert.ok(view.rows.some((r) => r.split(' ').includes(name)), `no row holds ${name}: ${JSON.stringify(view.rows)}`);
+    assert.ok(view.polite.length <= 10, `the polite region keeps ${view.polite.length} lines`);
+    // At the menu again a reload asks nothing.
+    await page.keyboard.press('F10');
+    await page.keyboard.press('Enter');
+    await untilView(client, politeHas('Вы сдались. Нажмите любую клавишу, чтобы вернуться в меню.'), 'given up');
+  });
+});
+
+// The browser's speech synthesis as the page sees it, recording what it is
+// asked: an English voice listed before the Russian one.
+const speechStub = `{
+  window.spoken = [];
+  class Utterance extends EventTarget {
+    constructor(text) { super(); this.text = text; this.lang = ''; this.voice = null; }
+  }
+  const voices = [{ name: 'English', lang: 'en-US', localService: true },
+                  { name: 'Русский', lang: 'ru-RU', localService: true }];
+  const synth = new EventTarget();
+  synth.getVoices = () => voices;
+  synth.speak = (u) => window.spoken.push(['speak', u.text, u.lang, u.voice?.name ?? null]);
+  synth.cancel = () => window.spoken.push(['cancel']);
+  Object.defineProperty(window, 'speechSynthesis', { value: synth, configurable: true });
+  window.SpeechSynthesisUtterance = Utterance;
+}`;
+
+test('Озвучка: the same lines aloud, remembered, F9 too; Tab reaches the buttons', { timeout: 300000 }, async (t) => {
+  const page = await site.newPage();
+  t.after(() => page.close());
+  const said = recordConsole(page);
+  await page.evaluateOnNewDocument(speechStub);
+  const step = chainedSteps(t, said);
+  const spoken = () => page.evaluate(() => window.spoken.splice(0));
+  const pressed = () => page.evaluate(() => document.getElementById('speech').getAttribute('aria-pressed'));
+  const remembered = () => page.evaluate(() => localStorage.getItem('kravit-speech'));
+  const focused = () => page.evaluate(() => document.activeElement?.id);
+  const voiced = (text) => ['speak', text, 'ru-RU', 'Русский'];
+  const urgently = (text) => [['cancel'], voiced(text)];
+  // Waits until the stub has been asked `want` (a list of calls), then
+  // takes them.
+  const hears = async (want, what) => {
+    await page.waitForFunction((n) => window.spoken.length >= n, { timeout: 20000 }, want.length)
+      .catch(() => {});
+    assert.deepEqual(await spoken(), want, what);
+  };
+
+  await step('Tab and Shift+Tab move between the field and the buttons; Enter and Space press them', async () => {
+    await page.goto(site.url(), { waitUntil: 'load' });
+    await page.waitForFunction(() => window.Module?.kravitWeb !== undefined, { timeout: 60000 });
+    assert.equal(await focused(), 'keys');
+    assert.equal(await pressed(), 'false');
+    const outline = () => page.evaluate(() => {
+      const s = getComputedStyle(document.activeElement);
+      return s.outlineStyle !== 'none' && parseFloat(s.outlineWidth) > 0;
+    });
+    for (const [key, want] of [['Tab', 'speech'], ['Tab', 'full-screen'], ['Shift+Tab', 'speech']]) {
+      if (key === 'Shift+Tab') {
+        await page.keyboard.down('Shift');
+        await page.keyboard.press('Tab');
+        await page.keyboard.up('Shift');
+      } else {
+        await page.keyboard.press(key);
+      }
+      assert.equal(await focused(), want, `${key} went elsewhere`);
+      assert.ok(await outline(), `the focused ${want} has no outline`);
+    }
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('Tab');
+    await page.keyboard.up('Shift');
+    assert.equal(await focused(), 'keys');
+    assert.equal(await page.evaluate(() => document.getElementById('screen').classList.contains('keyed')), true,
+      'the picture does not show that the field has the focus');
+    // The module is told of no key pressed on a button.
+    await page.evaluate(() => {
+      window.handed = [];
+      const push = Module.kravitWeb.push;
+      Module.kravitWeb.push = (e) => { if (e.kind === 1 && e.code) window.handed.push(e.code); push(e); };
+    });
+    for (const [key, on] of [['Enter', 'true'], ['Space', 'false'], ['Enter', 'true']]) {
+      await page.keyboard.press('Tab');
+      assert.equal(await focused(), 'speech');
+      await page.keyboard.press(key);
+      assert.equal(await pressed(), on, `${key} on the button`);
+      assert.equal(await focused(), 'keys', 'the game\'s field has the focus back');
+      await hears(urgently(on === 'true' ? 'Озвучка включена' : 'Озвучка выключена'), `${key} on the button`);
+      assert.equal(await remembered(), on === 'true' ? 'on' : 'off');
+    }
+    assert.deepEqual(await page.evaluate(() => window.handed), [], 'a key pressed on a button reached the game');
+  });
+
+  await step('on: the title\'s line, the menu in turn, the moved box at once', async () => {
+    await page.waitForFunction((l) => window.spoken.some((s) => s[1] === l), { timeout: TITLE_TIMEOUT }, TITLE_LINE);
+    await hears([voiced(TITLE_LINE)], 'the title\'s line, in turn');
+    await page.keyboard.press('Space');
+    await hears([...MENU_ROWS, 'Правила, 1 из 4'].map(voiced), 'the menu, in turn');
+    await page.keyboard.press('ArrowDown');
+    await hears(urgently('Игра, 2 из 4'), 'the moved box, at once');
+  });
+
+  await step('F9 turns it off and on again; the page says which', async () => {
+    await page.keyboard.press('F9');
+    await hears(urgently('Озвучка выключена'), 'F9, off');
+    assert.equal(await pressed(), 'false');
+    assert.equal(await remembered(), 'off');
+    await page.keyboard.press('ArrowUp');
+    await page.waitForFunction(() => document.getElementById('said-at-once').textContent === 'Правила, 1 из 4',
+      { timeout: 20000 });
+    assert.deepEqual(await spoken(), [], 'spoken while off');
+    await page.keyboard.press('F9');
+    await hears(urgently('Озвучка включена'), 'F9, on');
+    assert.equal(await pressed(), 'true');
+  });
+
+  await step('after a reload it is on still', async () => {
+    await page.reload({ waitUntil: 'load' });
+    assert.equal(await pressed(), 'true');
+    await page.waitForFunction((l) => window.spoken.some((s) => s[1] === l), { timeout: TITLE_TIMEOUT }, TITLE_LINE);
+    await hears([voiced(TITLE_LINE)], 'the title\'s line after the reload');
+  });
+});
