@@ -403,7 +403,8 @@ TEST(WindowHostPlayer, PixelPerfectShowsEveryPixelOnce) {
     kravit_test::write_file(config / "window.conf",
                             "width=1000\nheight=800\nfullscreen=no\nscaling=pixel-perfect\n");
     WindowedGame game(dir, {"KRAVIT_PRESENTER=" + std::string(presenter)});
-    ASSERT_TRUE(game.found());
+    ASSERT_TRUE(game.found()) << "running: " << (::kill(game.program().pid(), 0) == 0)
+                              << ", standard error: " << game.program().standard_error();
     ASSERT_TRUE(game.focus());
     std::this_thread::sleep_for(500ms);
     game.key("Print");
