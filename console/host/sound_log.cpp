@@ -1,12 +1,8 @@
 #include "sound_log.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <limits>
-#include <stdexcept>
+
+#include "log_file.h"
 
 namespace console::host {
 
@@ -27,22 +23,7 @@ Time end_of(const SoundEntry& entry) { return saturated_sum(entry.start, entry.l
 }  // namespace
 
 SoundLog SoundLog::from_environment() {
-  const char* path = std::getenv("KRAVIT_SOUND_LOG");
-  if (!path || !*path) return SoundLog();
-  const auto refuse = [&](int error) {
-    return std::runtime_error(std::string("cannot write the sound log ") + path +
-                              " (KRAVIT_SOUND_LOG): " + std::strerror(error));
-  };
-  std::FILE* file = std::fopen(path, "w");
-  if (!file) throw refuse(errno);
-  // A write of nothing changes no byte, yet a device that takes no bytes
-  // (/dev/full) refuses it: better said now than lost at the first entry.
-  if (::write(fileno(file), "", 0) < 0) {
-    const int error = errno;
-    std::fclose(file);
-    throw refuse(error);
-  }
-  return SoundLog(file);
+  return SoundLog(open_log_named_by("KRAVIT_SOUND_LOG", "sound log"));
 }
 
 void SoundLog::play(const SoundEntry& entry) {

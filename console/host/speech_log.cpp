@@ -1,31 +1,13 @@
 #include "speech_log.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <stdexcept>
 #include <string>
+
+#include "log_file.h"
 
 namespace console::host {
 
 SpeechLog SpeechLog::from_environment() {
-  const char* path = std::getenv("KRAVIT_SPEECH_LOG");
-  if (!path || !*path) return SpeechLog();
-  const auto refuse = [&](int error) {
-    return std::runtime_error(std::string("cannot write the speech log ") + path +
-                              " (KRAVIT_SPEECH_LOG): " + std::strerror(error));
-  };
-  std::FILE* file = std::fopen(path, "w");
-  if (!file) throw refuse(errno);
-  // As the sound log: a device that takes no bytes is told of now.
-  if (::write(fileno(file), "", 0) < 0) {
-    const int error = errno;
-    std::fclose(file);
-    throw refuse(error);
-  }
-  return SpeechLog(file);
+  return SpeechLog(open_log_named_by("KRAVIT_SPEECH_LOG", "speech log"));
 }
 
 void SpeechLog::say(Time at, std::string_view text, Urgency urgency) {
