@@ -72,6 +72,15 @@ constexpr std::optional<char32_t> next_utf8(std::string_view s, std::size_t& pos
 // UTF-8 to code page 866; nothing when a character has no byte there.
 std::optional<std::string> utf8_to_cp866(std::string_view utf8);
 std::string cp866_to_utf8(std::string_view cp866);
+// Appends the UTF-8 sequence of one code point.
+void append_utf8(std::string& out, char32_t c);
+
+// Read aloud, a control byte, a blank, a shade, a piece of box drawing or
+// the no-break space (FFh) is no word: a frame drawn in characters says
+// nothing.
+bool reads_as_blank(std::uint8_t byte);
+// The words of a run of cells, one blank between them and none at the ends.
+std::string words_of(std::string_view cp866);
 
 // A compile-time UTF-8 string for the literal below.
 template <std::size_t N>

@@ -11,46 +11,11 @@ namespace console {
 namespace {
 using host::Urgency;
 
-// Between words only: control characters, shades and box drawing read as
-// nothing a player wants to hear.
-bool reads_as_blank(std::uint8_t c) { return c <= ' ' || (c >= 0xB0 && c <= 0xDF) || c == 0xFF; }
-
-std::string squeezed(std::string_view bytes) {
-  std::string out;
-  for (const char c : bytes) {
-    if (reads_as_blank(static_cast<std::uint8_t>(c))) {
-      if (!out.empty() && out.back() != ' ') out += ' ';
-    } else {
-      out += c;
-    }
-  }
-  if (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
-
 char32_t upper_case(char32_t c) {
   if (c >= U'а' && c <= U'я') return c - (U'а' - U'А');
   if (c == U'ё') return U'Ё';
   if (c >= U'a' && c <= U'z') return c - (U'a' - U'A');
   return c;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // The letters a voice says by their sound would leave unclear.
@@ -66,6 +31,7 @@ constexpr std::array<LetterName, 6> kLetterNames = {{
     {U'-', "дефис"},
     {U' ', "пробел"},
 }};
+
 // The last row ends in a letter and a hyphen: a word goes on below.
 bool split_word(const std::vector<std::string>& rows) {
   if (rows.empty() || rows.back().size() < 2 || rows.back().back() != '-') return false;
@@ -89,7 +55,7 @@ std::vector<std::string> printed_rows(const Screen& screen) {
       }
       in_run = unread[cell] != 0;
     }
-    std::string line = squeezed(row);
+    std::string line = words_of(row);
     if (line.empty()) continue;
     // A word the page split over two rows with a hyphen is read whole.
     if (split_word(rows)) {

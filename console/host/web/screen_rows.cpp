@@ -7,24 +7,9 @@
 
 namespace console::host {
 
-namespace {
-// Shades, box drawing and blocks (B0h to DFh), the non-breaking space and
-// control bytes say nothing: a frame drawn in characters is no word.
-bool blank(std::uint8_t b) { return b <= ' ' || (b >= 0xB0 && b <= 0xDF) || b == 0xFF; }
-}  // namespace
-
 std::string spoken_row(std::span<const std::uint8_t> row) {
-  std::string cells;
-  cells.reserve(row.size());
-  for (const std::uint8_t b : row) {
-    if (!blank(b)) {
-      cells.push_back(static_cast<char>(b));
-    } else if (!cells.empty() && cells.back() != ' ') {
-      cells.push_back(' ');
-    }
-  }
-  if (!cells.empty() && cells.back() == ' ') cells.pop_back();
-  return cp866_to_utf8(cells);
+  return cp866_to_utf8(
+      words_of(std::string_view(reinterpret_cast<const char*>(row.data()), row.size())));
 }
 
 bool ScreenRows::update(std::span<const std::uint8_t> text, std::vector<Change>& changes) {
