@@ -22,6 +22,7 @@
 
 #include "support/frame_colours.h"
 #include "support/headless_runner.h"
+#include "support/shell_tools.h"
 #include "support/test_files.h"
 
 extern char** environ;
@@ -189,21 +190,9 @@ TEST(ProgramDescriptors, AClosedStandardErrorTakesNoFileOfTheProgram) {
   }
 }
 
-bool have_display() { return std::getenv("DISPLAY") && *std::getenv("DISPLAY"); }
-bool have(const char* tool) {
-  return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// What a shell command prints.
-std::string output_of(const std::string& command) {
-  std::string out;
-  if (std::FILE* p = ::popen(command.c_str(), "r")) {
-    std::array<char, 4096> chunk;
-    for (std::size_t n; (n = std::fread(chunk.data(), 1, chunk.size(), p)) > 0;) out.append(chunk.data(), n);
-    ::pclose(p);
-  }
-  return out;
-}
+using kravit_test::have;
+using kravit_test::have_display;
+using kravit_test::output_of;
 
 // The window's colour log in `dir`, to wait on what it has shown.
 fs::path colour_log(const kravit_test::TemporaryDirectory& dir) { return dir.path() / "colours"; }

@@ -23,6 +23,7 @@
 
 #include "fake_session_bus.h"
 #include "support/frame_colours.h"
+#include "support/shell_tools.h"
 #include "support/test_files.h"
 
 extern char** environ;
@@ -33,29 +34,11 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Lines = std::vector<std::string>;
 
-Lines lines_of(const std::string& text) {
-  std::istringstream in(text);
-  Lines lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using kravit_test::lines_of_text;
 
-bool have_display() { return std::getenv("DISPLAY") && *std::getenv("DISPLAY"); }
-bool have(const char* tool) {
-  return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string output_of(const std::string& command) {
-  std::string out;
-  if (std::FILE* p = ::popen(command.c_str(), "r")) {
-    std::array<char, 4096> chunk;
-    for (std::size_t n; (n = std::fread(chunk.data(), 1, chunk.size(), p)) > 0;)
-      out.append(chunk.data(), n);
-    ::pclose(p);
-  }
-  while (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
-}
+using kravit_test::have;
+using kravit_test::have_display;
+using kravit_test::output_line_of;
 
 // The game alone in `dir` (no title program beside it, so the menu comes
 // at once), in a home of its own, with no session bus but `bus`, and the
@@ -104,7 +87,7 @@ class SpokenGame {
     fs::current_path(previous);
     posix_spawn_file_actions_destroy(&actions);
     if (pid_ <= 0) return;
-    window_ = output_of(
+    window_ = output_line_of(
         "for i in $(seq 200); do xdotool search --onlyvisible --pid " + std::to_string(pid_) +
         " --class kravit 2>/dev/null | head -1 | grep . && exit 0; sleep 0.1; done");
   }
@@ -121,11 +104,12 @@ class SpokenGame {
   }
   std::string title_becomes(const std::string& wanted) const {
     std::string t;
-    for (int i = 0; i < 60 && (t = output_of("xdotool getwindowname " + window_)) != wanted; ++i)
+    for (int i = 0; i < 60 && (t = output_line_of("xdotool getwindowname " + window_)) != wanted;
+         ++i)
       std::this_thread::sleep_for(100ms);
     return t;
   }
-  Lines spoken() const { return lines_of(kravit_test::file_bytes(dir_ / "speechd.log")); }
+  Lines spoken() const { return lines_of_text(kravit_test::file_bytes(dir_ / "speechd.log")); }
   // Until the stand-in has been asked `line`, at most five seconds.
   bool says(const std::string& line) const {
     for (int i = 0; i < 50; ++i) {
@@ -139,7 +123,7 @@ class SpokenGame {
   // The lines of standard error but the game's own about its missing title.
   Lines complaints() const {
     Lines lines;
-    for (const std::string& line : lines_of(kravit_test::file_bytes(dir_ / "stderr")))
+    for (const std::string& line : lines_of_text(kravit_test::file_bytes(dir_ / "stderr")))
       if (line != "start.exe: not found") lines.push_back(line);
     return lines;
   }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/frame_colours.h"
+#include "support/shell_tools.h"
 #include "support/test_files.h"
 
 extern char** environ;
@@ -74,7 +75,7 @@ class WindowedProgram {
   int status_ = -1;
 };
 
-bool have_display() { return std::getenv("DISPLAY") && *std::getenv("DISPLAY"); }
+using kravit_test::have_display;
 
 // The title's flight, drawn by the title program and shown by the game's
 // window: each step puts the six tiles, waits for its pacing tone, then

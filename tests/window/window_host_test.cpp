@@ -19,33 +19,12 @@
 #include "console/host/window_config.h"
 #include "support/headless_runner.h"
 #include "support/test_files.h"
+#include "scoped_environment.h"
 
 namespace console::host {
 namespace {
 
-// Sets environment variables for one test and puts them back after it.
-class ScopedEnvironment {
- public:
-  ~ScopedEnvironment() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->second)
-        setenv(it->first.c_str(), it->second->c_str(), 1);
-      else
-        unsetenv(it->first.c_str());
-    }
-  }
-  void set(const std::string& name, const char* value) {
-    const char* old = std::getenv(name.c_str());
-    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-    if (value)
-      setenv(name.c_str(), value, 1);
-    else
-      unsetenv(name.c_str());
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
+using kravit_test::ScopedEnvironment;
 
 // Asked for X11 it fails in SDL; left to choose, SDL would settle on a
 // driver nobody can see, which the host refuses.

@@ -30,10 +30,7 @@ using namespace std::chrono_literals;
 using Lines = std::vector<std::string>;
 
 Lines lines_of(const fs::path& path) {
-  std::istringstream in(kravit_test::file_bytes(path));
-  Lines lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
+  return kravit_test::lines_of_text(kravit_test::file_bytes(path));
 }
 
 // A home, a log for the library's stand-in and no session bus, unless a
