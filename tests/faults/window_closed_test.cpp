@@ -105,14 +105,22 @@ TEST(WindowClosedDuringLostProgram, EndsTheGameWithoutWaitingForIt) {
   GameDirectory dir;
   dir.install_shipped_files();
   const auto pid_file = dir.io() / "lost.pid";
+  const auto sleep_pid_file = dir.io() / "sleep.pid";
+  // The game kills lost.exe, not the sleep it waits for: that one is
+  // recorded before lost.exe says it runs, so that the test ends it too,
+  // and it holds none of the test's descriptors, so that nothing waits on
+  // it meanwhile (the test's output reaches CTest through a pipe).
   std::ofstream(dir.game() / "lost.exe")
-      << "#!/bin/sh\nexec 2>/dev/null\necho $$ > '" << pid_file.string() << "'\nsleep 10\ntouch '"
+      << "#!/bin/sh\nexec </dev/null >/dev/null 2>&1\nsleep 10 &\necho $! > '"
+      << sleep_pid_file.string() << "'\necho $$ > '" << pid_file.string() << "'\nwait $!\ntouch '"
       << (dir.io() / "lost.done").string() << "'\n";
   std::filesystem::permissions(dir.game() / "lost.exe", std::filesystem::perms::owner_all);
   const Outcome o = dir.run(kIntoGame + "key F10\nkey Enter\nend\n");
   EXPECT_EQ(o.exit_status, 0) << o.standard_error;
 
-  ASSERT_TRUE(end_recorded_process(pid_file).ran) << "lost.exe never ran";
+  const bool ran = end_recorded_process(pid_file).ran;
+  end_recorded_process(sleep_pid_file);
+  ASSERT_TRUE(ran) << "lost.exe never ran";
   EXPECT_FALSE(std::filesystem::exists(dir.io() / "lost.done"))
       << "the game waited for lost.exe to end after the window was closed";
 }
