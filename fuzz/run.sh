@@ -1,8 +1,8 @@
 #!/bin/sh
 # Builds the project's fuzz configuration with clang in a build tree of its
-# own and runs each fuzzer for a bounded time: one line a fuzzer, its full
-# log kept in the build tree and its tail shown when it finds a fault, and
-# then a non-zero exit.
+# own and runs the fuzzers side by side, each for a bounded time: one line
+# a fuzzer, in a fixed order, its full log kept in the build tree and its
+# tail shown when it finds a fault, and then a non-zero exit.
 #   fuzz/run.sh [seconds]        each, default 60; build tree: $KRAVIT_FUZZ_BUILD or build-fuzz
 # Build jobs: $CMAKE_BUILD_PARALLEL_LEVEL, or one a processor.
 set -eu
@@ -30,8 +30,7 @@ if [ -f "$build/CMakeCache.txt" ] &&
    ! grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$root" "$build/CMakeCache.txt"; then
   rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
 fi
-quietly "$build/configure.log" cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRAVIT_FUZZ=ON
+quietly "$build/configure.log" cmake -S "$root" --preset fuzz -B "$build"
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}
 quietly "$build/build.log" cmake --build "$build" -j "$jobs"
 
@@ -49,7 +48,8 @@ show_fault() {  # log
   fi
 }
 
-failed=0
+# Runs one fuzzer and writes its line (and a fault's report) to its
+# report file; the status says whether it passed.
 run() {  # fuzzer, committed seeds
   dir=$build/fuzz
   log=$dir/$1.log
@@ -58,16 +58,30 @@ run() {  # fuzzer, committed seeds
   if "$dir/$1" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$dir/$1-" \
        "$dir/$1_corpus" "$here/$2" >"$log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-    echo "$1: $(($(date +%s) - start)) s, ${runs:+$runs executions, }passed"
+    echo "$1: $(($(date +%s) - start)) s, ${runs:+$runs executions, }passed" >"$dir/$1.report"
   else
     {
       echo "$1: FAILED after $(($(date +%s) - start)) s; from its log, $log:"
       show_fault "$log"
-    } >&2
-    failed=1
+    } >"$dir/$1.report"
+    return 1
   fi
 }
-run text_file_fuzzer corpus
-run music_string_fuzzer music_corpus
-run outside_input_fuzzer outside_input_corpus
+# Side by side, each for its bounded time; the reports in a fixed order.
+fuzzers="text_file_fuzzer:corpus music_string_fuzzer:music_corpus outside_input_fuzzer:outside_input_corpus"
+rm -f "$build"/fuzz/*.report
+pids=""
+for f in $fuzzers; do
+  run "${f%%:*}" "${f#*:}" &
+  pids="$pids $!"
+done
+failed=0
+for p in $pids; do wait "$p" || failed=1; done
+for f in $fuzzers; do
+  name=${f%%:*}
+  case $(head -n 1 "$build/fuzz/$name.report") in
+    *FAILED*) cat "$build/fuzz/$name.report" >&2 ;;
+    *) cat "$build/fuzz/$name.report" ;;
+  esac
+done
 exit "$failed"

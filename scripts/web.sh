@@ -5,8 +5,8 @@
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/setup-debian.sh --web
-# Debian's emscripten finds its acorn module only there.
-export NODE_PATH=/usr/share/nodejs
-emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-web -j"$(nproc)"
+# The preset `web`: emscripten's toolchain, and NODE_PATH set to where
+# Debian's emscripten finds its acorn module.
+cmake --preset web >/dev/null
+cmake --build --preset web -j"$(nproc)"
 echo "site: $(pwd)/build-web/site"
