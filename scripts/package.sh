@@ -11,5 +11,10 @@ dir=${1:-build-pkg}
 mkdir -p "$dir"
 rm -f "$dir/CMakeCache.txt" "$dir"/kravit_*.deb
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DKRAVIT_TESTS=OFF -DKRAVIT_BENCHMARKS=OFF "$@" >/dev/null
-cmake --build "$dir" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+# In a pool of make's (scripts/test.sh builds its trees side by side) the
+# pool's job server says how many compile jobs run.
+case ${MAKEFLAGS:-} in
+  *jobserver*) cmake --build "$dir" ;;
+  *) cmake --build "$dir" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" ;;
+esac
 (cd "$dir" && cpack >/dev/null && ls "$PWD"/kravit_*.deb)
