@@ -7,11 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 
 namespace kravit_test {
@@ -136,7 +138,79 @@ bool names_speech_log(const Launch& launch) {
     if (name == "KRAVIT_SPEECH_LOG") return true;
   return false;
 }
+
+constexpr auto kEveryoneRuns =
+    fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+constexpr auto kEveryoneReads =
+    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+
+bool runnable(const fs::path& file) {
+  return (fs::status(file).permissions() & fs::perms::owner_exec) != fs::perms::none;
+}
+
+// A copy of `file` in `folder` that anyone may read, and run if its owner
+// may run the original.
+fs::path copied_into(const fs::path& folder, const fs::path& file, const std::string& name) {
+  const fs::path copy = folder / name;
+  if (!fs::exists(copy)) {
+    fs::copy_file(file, copy);
+    fs::permissions(copy, runnable(file) ? kEveryoneReads | kEveryoneRuns : kEveryoneReads,
+                    fs::perm_options::add);
+  }
+  return copy;
+}
+
+// A sanitizer's options with every suppressions file they name replaced
+// by a copy in `folder`; nothing when they name none.
+std::optional<std::string> with_reachable_suppressions(const std::string& variable,
+                                                       const std::string& options,
+                                                       const fs::path& folder) {
+  const std::string key = "suppressions=";
+  const char* const separators = " ,:\t\n\r";  // as the sanitizers split their options
+  std::string rewritten;
+  bool copied = false;
+  for (std::size_t at = 0; at <= options.size();) {
+    const std::size_t end = std::min(options.find_first_of(separators, at), options.size());
+    std::string option = options.substr(at, end - at);
+    if (option.starts_with(key) && fs::path(option.substr(key.size())).is_absolute()) {
+      option = key + copied_into(folder, option.substr(key.size()), variable + ".supp").string();
+      copied = true;
+    }
+    rewritten += option;
+    if (end < options.size()) rewritten += options[end];
+    at = end + 1;
+  }
+  if (!copied) return std::nullopt;
+  return rewritten;
+}
+
 }  // namespace
+
+// The build tree may lie below a folder only its owner may enter (a home
+// of mode 0700, a private temporary folder), where nobody cannot reach
+// the program. A run as nobody gets it from a folder of the runner's own,
+// with the programs beside it (the companions it launches) and the
+// sanitizers' suppressions files it reads: one it cannot read fails the
+// run as soon as there is a leak to weigh against it.
+Launch HeadlessRunner::reachable_by_nobody(Launch launch) const {
+  const fs::path folder = root_.path() / "programs";
+  if (fs::create_directory(folder))
+    fs::permissions(folder, kEveryoneReads | kEveryoneRuns, fs::perm_options::add);
+  const fs::path program = fs::absolute(launch.program);
+  for (const auto& entry : fs::directory_iterator(program.parent_path()))
+    if (entry.is_regular_file() && runnable(entry.path()))
+      copied_into(folder, entry.path(), entry.path().filename().string());
+  launch.program = copied_into(folder, program, program.filename().string()).string();
+  for (const char* variable : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
+    std::string options;
+    if (const char* ours = std::getenv(variable)) options = ours;
+    for (const auto& [name, value] : launch.environment)
+      if (name == variable) options = value;
+    if (auto reachable = with_reachable_suppressions(variable, options, folder))
+      launch.environment.emplace_back(variable, *reachable);
+  }
+  return launch;
+}
 
 std::vector<Outcome> HeadlessRunner::run_together(const std::vector<Launch>& given) const {
   // A suite run with KRAVIT_SPEECH_LOG set plays every run with speech on,
@@ -147,6 +221,7 @@ std::vector<Outcome> HeadlessRunner::run_together(const std::vector<Launch>& giv
   std::vector<fs::path> speech_logs(launches.size());
   std::vector<fs::path> scripts;
   for (std::size_t i = 0; i < launches.size(); ++i) {
+    if (launches[i].as_nobody) launches[i] = reachable_by_nobody(launches[i]);
     scripts.push_back(io_ / ("script-" + std::to_string(i) + ".txt"));
     std::ofstream(scripts.back(), std::ios::binary) << launches[i].script;
     if (launches[i].as_nobody && lchown(scripts.back().c_str(), kNobody, kNobody) != 0)

@@ -79,6 +79,10 @@ class HeadlessRunner {
   }
 
  private:
+  // The launch with its program, and what the program reads beside it,
+  // copied where nobody may reach them.
+  Launch reachable_by_nobody(Launch launch) const;
+
   TemporaryDirectory root_;
   std::filesystem::path directory_, io_;
 };
