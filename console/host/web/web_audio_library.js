@@ -53,7 +53,15 @@ mergeInto(LibraryManager.library, {
       KravitAudio.wake();
     },
     hostNow: function() {
-      return (performance.now() - KravitWeb.startMs) / 1000;
+      return KravitWeb.hostMs(performance.now()) / 1000;
+    },
+    // The context's clock keeps the page's pace, the host's may run faster
+    // (?timescale=): a span of the one in seconds of the other.
+    contextSpan: function(hostSeconds) {
+      return hostSeconds / KravitWeb.rate;
+    },
+    hostSpan: function(contextSeconds) {
+      return contextSeconds * KravitWeb.rate;
     },
     // The context's state changes one after another, each once the one
     // before has been done.
@@ -106,7 +114,7 @@ mergeInto(LibraryManager.library, {
         KravitAudio.change(function() {
           if (audio.asleep) return context.suspend();
         });
-      }, (until - KravitAudio.hostNow()) * 1000);
+      }, KravitWeb.pageSpan((until - KravitAudio.hostNow()) * 1000));
     },
     // The program's queue holds sound, heard or silent, until `end`.
     queued: function(end) {
@@ -152,13 +160,14 @@ mergeInto(LibraryManager.library, {
       } else {
         ++KravitAudio.sound.played;
       }
-      var end = start + t.length;
+      var length = KravitAudio.contextSpan(t.length);
+      var end = start + length;
       var osc = context.createOscillator();
       osc.type = 'square';
       osc.frequency.value = t.frequency;
       var gain = context.createGain();
       // A quarter of full scale, faded in and out over 1.5 ms: no clicks.
-      var ramp = Math.min(0.0015, t.length / 2);
+      var ramp = Math.min(0.0015, length / 2);
       gain.gain.setValueAtTime(0, start);
       gain.gain.linearRampToValueAtTime(0.25, start + ramp);
       gain.gain.setValueAtTime(0.25, end - ramp);
@@ -167,7 +176,8 @@ mergeInto(LibraryManager.library, {
       gain.connect(audio.out);
       osc.start(start);
       osc.stop(end);
-      var tone = { osc: osc, gain: gain, start: start, end: end, hostEnd: t.start + audio.lag + t.length };
+      var tone = { osc: osc, gain: gain, start: start, end: end,
+                   hostEnd: t.start + KravitAudio.hostSpan(audio.lag) + t.length };
       audio.tones.push(tone);
       osc.onended = function() {
         gain.disconnect();
@@ -184,13 +194,12 @@ mergeInto(LibraryManager.library, {
       // the answer never comes: the page stops for good. There the clocks
       // are paired as they read, without the output's latency.
       var stamp = context.getOutputTimestamp && !KravitAudio.stampsStall ? context.getOutputTimestamp() : null;
-      var hostNow = (stamp && stamp.performanceTime ? stamp.performanceTime : performance.now()) -
-                    KravitWeb.startMs;
+      var hostNow = KravitWeb.hostMs(stamp && stamp.performanceTime ? stamp.performanceTime : performance.now());
       var contextNow = stamp && stamp.performanceTime ? stamp.contextTime : context.currentTime;
-      var offset = contextNow - hostNow / 1000;
+      var offset = contextNow - KravitAudio.contextSpan(hostNow / 1000);
       // Small jitters of the pairing would make tones overlap or gap.
       if (audio.offset === null || Math.abs(audio.offset - offset) > 0.02) audio.offset = offset;
-      return hostSeconds + audio.offset;
+      return KravitAudio.contextSpan(hostSeconds) + audio.offset;
     },
   },
 
@@ -235,7 +244,7 @@ mergeInto(LibraryManager.library, {
       tone.gain.gain.cancelScheduledValues(stop);
       tone.gain.gain.setValueAtTime(0, stop);
       tone.osc.stop(stop);
-      tone.hostEnd -= tone.end - stop;
+      tone.hostEnd -= KravitAudio.hostSpan(tone.end - stop);
       tone.end = stop;
     });
     KravitAudio.sleepLater();

@@ -10,6 +10,7 @@ mergeInto(LibraryManager.library, {
     wake: null,         // resumes the program's wait, while it waits
     timer: null,
     startMs: 0,         // performance.now() at host time 0
+    rate: 1,            // host milliseconds to one of the page's (?timescale=, for tests)
     picture: null,      // the ImageData most recently handed over
     pending: false,     // a picture the canvas has not drawn yet
     frameRequested: false,
@@ -17,7 +18,28 @@ mergeInto(LibraryManager.library, {
     init: function() {
       KravitWeb.startMs = performance.now();
       Module.kravitWeb = KravitWeb;
-      if (Module.kravitPage) Module.kravitPage.started(KravitWeb.startMs);
+      if (Module.kravitPage) {
+        KravitWeb.rate = KravitWeb.rateOf(Module.kravitPage.option('timescale'));
+        Module.kravitPage.started(KravitWeb.startMs);
+      }
+    },
+    // ?timescale=N: the host's clock runs N times as fast as the page's, its
+    // waits as much shorter, so that a test sees the live program's timed
+    // stretches (the title's flight) whole, step by step, in less time.
+    rateOf: function(value) {
+      if (value === null || value === undefined) return 1;
+      var rate = Number(value);
+      if (value !== '' && isFinite(rate) && rate > 0) return rate;
+      Module.kravitPage.report('KRAVIT: timescale must be a number above 0, not "' + value + '"');
+      return 1;
+    },
+    // The host's time at the page's `pageMs`, and the page's milliseconds
+    // that `hostMs` of the host's take.
+    hostMs: function(pageMs) {
+      return (pageMs - KravitWeb.startMs) * KravitWeb.rate;
+    },
+    pageSpan: function(hostMs) {
+      return hostMs / KravitWeb.rate;
     },
     // An event from the page; a waiting program goes on at once.
     push: function(event) {
@@ -66,7 +88,7 @@ mergeInto(LibraryManager.library, {
 
   kravit_web_now_ms__deps: ['$KravitWeb'],
   kravit_web_now_ms: function() {
-    return performance.now() - KravitWeb.startMs;
+    return KravitWeb.hostMs(performance.now());
   },
 
   // Takes the oldest raw event into the C++ side's fields; 0 when none.
@@ -93,7 +115,7 @@ mergeInto(LibraryManager.library, {
   kravit_web_wait: function(ms) {
     return Asyncify.handleSleep(function(wakeUp) {
       KravitWeb.wake = wakeUp;
-      if (ms >= 0) KravitWeb.timer = setTimeout(KravitWeb.resume, ms);
+      if (ms >= 0) KravitWeb.timer = setTimeout(KravitWeb.resume, KravitWeb.pageSpan(ms));
     });
   },
 
