@@ -1,6 +1,7 @@
 // The real game in a real window, its speech read to speech-dispatcher's
 // library: the stand-in of this folder when the test puts it on the game's
-// LD_LIBRARY_PATH, none at all otherwise. Keys come from xdotool, so the
+// LD_LIBRARY_PATH, else one that is nowhere (named by KRAVIT_SPEECHD_LIBRARY,
+// so that the system's own is never found). Keys come from xdotool, so the
 // tests want the display alone.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -40,9 +41,11 @@ using kravit_test::have;
 using kravit_test::have_display;
 using kravit_test::output_line_of;
 
+constexpr const char* kMissingLibrary = "libkravit-no-such-speechd.so.2";
+
 // The game alone in `dir` (no title program beside it, so the menu comes
 // at once), in a home of its own, with no session bus but `bus`, and the
-// library's stand-in only when `with_library`.
+// library's stand-in when `with_library`, else a library that is missing.
 class SpokenGame {
  public:
   SpokenGame(const kravit_test::TemporaryDirectory& dir, std::vector<std::string> arguments,
@@ -66,7 +69,10 @@ class SpokenGame {
     variables.push_back("KRAVIT_FRAME_COLOURS=" + colours().string());
     variables.push_back("SDL_AUDIODRIVER=dummy");
     variables.push_back("SPEECHD_DOUBLE_LOG=" + (dir_ / "speechd.log").string());
-    if (with_library) variables.push_back("LD_LIBRARY_PATH=" SPEECHD_DOUBLE_DIR);
+    if (with_library)
+      variables.push_back("LD_LIBRARY_PATH=" SPEECHD_DOUBLE_DIR);
+    else
+      variables.push_back("KRAVIT_SPEECHD_LIBRARY=" + std::string(kMissingLibrary));
     if (!bus.empty()) variables.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus);
     std::vector<char*> envp;
     for (auto& v : variables) envp.push_back(v.data());
@@ -202,10 +208,8 @@ TEST(SpokenGame, TheMenuIsReadAndF9TurnsSpeechOffAndOn) {
 // for, not a word.
 TEST(SpokenGame, WithoutTheLibraryTheGamePlaysOnSilent) {
   if (!can_drive_a_window()) GTEST_SKIP() << "no display or no xdotool";
-  if (std::system("/sbin/ldconfig -p 2>/dev/null | grep -q 'libspeechd\\.so\\.2 '") == 0)
-    GTEST_SKIP() << "this system has speech-dispatcher's library";
-  const Lines one_line = {
-      "kravit: no speech: libspeechd.so.2 cannot be loaded (install speech-dispatcher)"};
+  const Lines one_line = {"kravit: no speech: " + std::string(kMissingLibrary) +
+                          " cannot be loaded (install speech-dispatcher)"};
   struct Case {
     const char* what;
     std::vector<std::string> arguments;

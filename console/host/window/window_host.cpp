@@ -76,6 +76,16 @@ constexpr const char* kNoDisplay =
 // Heard when the player turns speech on, so that it is known to work.
 constexpr std::string_view kSpeechOn = "Речь включена";
 
+// KRAVIT_SPEECHD_LIBRARY, for tests: the client library loaded in place of
+// speech-dispatcher's, so that a machine that has it can show the game
+// without it.
+SpeechDispatcher::Options speech_options() {
+  SpeechDispatcher::Options options;
+  if (const char* library = std::getenv("KRAVIT_SPEECHD_LIBRARY"); library && *library)
+    options.library = library;
+  return options;
+}
+
 bool screen_reader_running() {
   const auto bus =
       session_bus_address(std::getenv("DBUS_SESSION_BUS_ADDRESS"), std::getenv("XDG_RUNTIME_DIR"));
@@ -285,7 +295,7 @@ void WindowHost::open() {
   // ask for it every time.
   if (asked_speech_) remembered_.speech = asked_speech_;
   speech_on_ = remembered_.speech ? *remembered_.speech : screen_reader_running();
-  speech_ = std::make_unique<SpeechDispatcher>();
+  speech_ = std::make_unique<SpeechDispatcher>(speech_options());
   speech_->set_on(speech_on_);  // connecting meanwhile, beside the window's making
 
   windowed_size_ = first_window_size();
