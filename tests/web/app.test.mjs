@@ -347,7 +347,15 @@ for (const engine of engines) describe(`${engine}: offline and new versions`, LI
       await page.waitForSelector('#update', { visible: true, timeout: PICTURE_TIMEOUT }).catch(withSaid(said));
       assert.match(await page.$eval('#update', (e) => e.innerText), /новая версия/);
       await page.evaluate(() => { window.kravitStillHere = true; });
-      await sleep(3000);
+      // A registration's jobs run one after another: once a check of the
+      // test's own has ended, so has the install of the version found, with
+      // the activation that would follow it had it not waited to be asked.
+      const versions = await page.evaluate(async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        await registration.update();
+        return { waiting: registration.waiting?.state ?? 'none', inCharge: navigator.serviceWorker.controller?.state ?? 'none' };
+      });
+      assert.deepEqual(versions, { waiting: 'installed', inCharge: 'activated' }, 'the new version was taken unasked');
       assert.equal(await page.evaluate(() => window.kravitStillHere), true, 'the page reloaded by itself');
       assert.equal(navigations, 1);
       assert.doesNotMatch(await page.evaluate(() => fetch('web.css').then((r) => r.text())), /changed/,
