@@ -17,27 +17,27 @@ import { test } from 'node:test';
 import { engines, launch, recordConsole } from './lib/browser.mjs';
 import { playerCities } from './lib/cities.mjs';
 import { computerAnswer } from './lib/computer_answer.mjs';
-import { NativeRun } from './lib/native.mjs';
+import { runOnce } from './lib/native.mjs';
 import { decodePng } from './lib/png.mjs';
 import { CellReader, sameAs, screenOf, waitForScreen } from './lib/screen.mjs';
 import { serve } from './lib/serve.mjs';
 import { chainedSteps } from './lib/steps.mjs';
-import { nativeBin, pageUrl, siteDir } from './lib/setup.mjs';
+import { FAST_CLOCK, nativeBin, pageUrl, siteDir } from './lib/setup.mjs';
 
 const YELLOW = 0xffff55; // the game's text
-const TITLE_TIMEOUT = 120000; // the flight alone lasts 26.4 s
+const TITLE_TIMEOUT = 60000; // the flight: 3.3 s at the fast clock, far more on a busy machine
 const FIELD = 45; // the player's column
 
 // The native screens the flow passes through, and the game's glyphs.
 let native, reader;
 function nativeSide() {
   if (native) return;
-  const shots = new NativeRun(nativeBin).run(['wait 490', 'key Space', 'shot menu.png', 'key Down', 'key Enter',
+  const shots = runOnce(nativeBin, ['wait 490', 'key Space', 'shot menu.png', 'key Down', 'key Enter',
     'shot opening.png', 'key F10', 'key Enter', 'shot lost.png', 'key Space', 'shot menu-after.png', ''].join('\n'));
   assert.equal(shots.status, 0, shots.stderr);
   native = Object.fromEntries(shots.shots.map((s) => [s.name.replace(/\.png$/, ''), s.bytes]));
   const chunks = ['абвгдежзийклмнопр', 'стуфхцчшщъыьэюяё-'];
-  const r = new NativeRun(nativeBin).run(['key Space', 'wait 481', 'key Down', 'key Enter',
+  const r = runOnce(nativeBin, ['key Space', 'wait 481', 'key Down', 'key Enter',
     ...chunks.flatMap((c, i) => [`type ${c}`, `shot glyphs-${i}.png`, 'key Enter']), ''].join('\n'));
   assert.equal(r.shots.length, chunks.length, r.stderr);
   reader = new CellReader(YELLOW);
@@ -179,7 +179,8 @@ for (const engine of engines) test(`${engine}: a phone's text, the browser's key
   t.after(() => server.close());
   const browser = await launch({ engine });
   t.after(() => browser.close());
-  const url = pageUrl(server.url);
+  // The game past its title is what is tested here, not the title itself.
+  const url = pageUrl(server.url, { timescale: FAST_CLOCK });
   if (engine === 'chromium') {
     await browser.browser.defaultBrowserContext().overridePermissions(new URL(url).origin,
       ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);

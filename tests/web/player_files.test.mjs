@@ -6,7 +6,7 @@
 // stored meanwhile; persistence is asked for with the first city. And the
 // player's cities saved to a text file and loaded back through the game.
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
@@ -14,10 +14,10 @@ import { launch } from './lib/browser.mjs';
 import {
   another, enterCity, nativeScreens, openPlayer, pageLines, shippedLines, started, storedLines, toAdding, until,
 } from './lib/player_pages.mjs';
-import { sameAs, waitForScreen } from './lib/screen.mjs';
+import { sameAs, screenOf, waitForScreen } from './lib/screen.mjs';
 import { repoRoot } from './lib/native.mjs';
 import { serve } from './lib/serve.mjs';
-import { nativeBin, siteDir } from './lib/setup.mjs';
+import { FAST_CLOCK, nativeBin, pageUrl, siteDir } from './lib/setup.mjs';
 
 const K = 'кp.dat', N = 'нp.dat';
 const cities = {
@@ -237,7 +237,7 @@ test('after its program has ended the page still answers an import', { timeout: 
   const browser = await launch();
   t.after(async () => { await browser.close(); await server.close(); });
   const page = await browser.browser.newPage();
-  await page.goto(`${server.url}index.html?program=start`, { waitUntil: 'load' });
+  await page.goto(pageUrl(server.url, { program: 'start', timescale: FAST_CLOCK }), { waitUntil: 'load' });
   await started(page);
   // The title alone, to its end: it has no player's directory to add to.
   for (let ended = false; !ended;) {
@@ -254,8 +254,8 @@ test('after its program has ended the page still answers an import', { timeout: 
 // --- Export and import ------------------------------------------------------
 
 // A page whose downloads are kept as text in `window.__downloads`.
-async function openWithDownloads(browser, engine, server) {
-  const player = await openPlayer(browser, engine, server, { persist: true });
+async function openWithDownloads(browser, engine, server, { timescale } = {}) {
+  const player = await openPlayer(browser, engine, server, { persist: true, timescale });
   await player.page.evaluate(() => {
     window.__downloads = [];
     HTMLAnchorElement.prototype.click = function() {
@@ -268,6 +268,8 @@ async function openWithDownloads(browser, engine, server) {
 }
 
 const message = (page) => page.evaluate(() => document.getElementById('message').textContent);
+// The clock of a page whose title must still fly after an import.
+const FLYING_CLOCK = 4;
 
 // Loads `text` (a string or bytes) through the page's own file input and
 // returns what the page said of it.
@@ -291,16 +293,19 @@ for (const engine of ['chromium', 'firefox']) {
   test(`the player's cities out and in, in ${engine}`, { timeout: 300000 }, async (t) => {
     const server = await serve(siteDir);
     const dir = mkdtempSync(join(tmpdir(), 'kravit-cities-'));
+    t.after(() => rmSync(dir, { recursive: true, force: true }));
     const first = await launch({ engine });
     const second = await launch({ engine });
     t.after(async () => { await first.close(); await second.close(); await server.close(); });
     const shots = natives();
-    const one = await openWithDownloads(first.browser, engine, server);
+    // The import comes in the middle of the flight: a clock less fast.
+    const one = await openWithDownloads(first.browser, engine, server, { timescale: FLYING_CLOCK });
     const own = ['кравитодин', 'новокравит', 'кравитдва'];
     const shippedK = shippedLines(K)[0];
 
     await t.test('imported while the title flies: counts told, the title untouched', async () => {
       const said = await load(one.page, dir, `${own[0]}\n${shippedK}\r\n\n${own[1]}\n${own[0]}\n`);
+      assert.notEqual(sameAs(shots.title)((await screenOf(one.page)).image), null, 'the title landed before the import');
       assert.match(said, /Добавлено городов: 2, уже были в списке: 2\./);
       assertHolds(await storedLines(one.page, K), K, [own[0]], 'IndexedDB');
       assertHolds(await storedLines(one.page, N), N, [own[1]], 'IndexedDB');

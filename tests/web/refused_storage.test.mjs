@@ -13,9 +13,9 @@ import { textInserter } from './lib/keys.mjs';
 import { repoRoot } from './lib/native.mjs';
 import { nativeScreens, pageLines, shippedLines, started, storedLines, until } from './lib/player_pages.mjs';
 import { plant, plantHere, refusals, storedRecord } from './lib/refused_storage.mjs';
-import { sameAs, waitForScreen } from './lib/screen.mjs';
+import { sameAs, screenOf, waitForScreen } from './lib/screen.mjs';
 import { serve } from './lib/serve.mjs';
-import { nativeBin, pageUrl, siteDir, within } from './lib/setup.mjs';
+import { FAST_CLOCK, nativeBin, pageUrl, siteDir, within } from './lib/setup.mjs';
 import { chainedSteps } from './lib/steps.mjs';
 
 const K = 'кp.dat', N = 'нp.dat';
@@ -27,17 +27,19 @@ const natives = () => (native ??= nativeScreens(nativeBin, [city]));
 const message = (page) => page.evaluate(() => document.getElementById('message').textContent);
 const REFUSED = /Браузер не даёт хранить города: добавленные пропадут после перезагрузки\./;
 
-// The live game at its menu: Space until the title gives way to it.
+// The live game at its menu: Space until the title gives way to it. Only
+// the last look, when the menu never came, keeps its pictures.
 async function toMenu(page, shots) {
+  const menu = sameAs(shots.menu);
   const end = Date.now() + 90000;
-  for (;;) {
+  while (Date.now() < end) {
     await page.keyboard.press(' ');
-    try {
-      return await waitForScreen(page, sameAs(shots.menu), { what: 'the menu', timeout: 1500, dir: 'refused-storage' });
-    } catch (e) {
-      if (Date.now() > end) throw e;
+    for (const pressed = Date.now(); Date.now() - pressed < 1500;) {
+      if (menu((await screenOf(page)).image) === null) return;
+      await new Promise((r) => setTimeout(r, 150));
     }
   }
+  await waitForScreen(page, menu, { what: 'the menu', want: shots.menu, timeout: 0, dir: 'refused-storage' });
 }
 
 async function openGame(browser, server, prepare) {
@@ -52,7 +54,8 @@ async function openGame(browser, server, prepare) {
       fetch(link.href).then((r) => r.text()).then((text) => window.__downloads.push({ name: link.download, text }));
     };
   });
-  await page.goto(pageUrl(server.url), { waitUntil: 'load' });
+  // The game past its title is what is tested here: its clock fast.
+  await page.goto(pageUrl(server.url, { timescale: FAST_CLOCK }), { waitUntil: 'load' });
   return { page, said };
 }
 

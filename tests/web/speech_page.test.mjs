@@ -11,13 +11,16 @@ import { test } from 'node:test';
 import { recordConsole } from './lib/browser.mjs';
 import { computerCities, handedOn, playerCities } from './lib/cities.mjs';
 import { chainedSteps } from './lib/steps.mjs';
+import { FAST_CLOCK } from './lib/setup.mjs';
 import { siteAndBrowser } from './lib/site_and_browser.mjs';
 
-const TITLE_TIMEOUT = 120000; // the flight alone lasts 26.4 s
+const TITLE_TIMEOUT = 60000; // the flight: 3.3 s at the fast clock, far more on a busy machine
 const TITLE_LINE = 'Кравит. Нажмите любую клавишу, чтобы пропустить заставку.';
 const MENU_ROWS = ['Программа KRAVIT приветствует вас.', 'Правила', 'Игра', 'Добавить город', 'Выход'];
 
 const site = siteAndBrowser();
+// What is said from the title on, not the title's timing: its clock fast.
+const gameUrl = () => site.url({ timescale: FAST_CLOCK });
 
 // What a screen reader is given: the lines of the two live regions, the
 // rows of the region "Экран KRAVIT", whether a canvas is in the tree.
@@ -68,7 +71,7 @@ test('the live regions and the screen\'s rows, as a screen reader has them', { t
   const step = chainedSteps(t, said);
 
   await step('the title, then the menu with the box on its second item', async () => {
-    await page.goto(site.url(), { waitUntil: 'load' });
+    await page.goto(gameUrl(), { waitUntil: 'load' });
     await untilView(client, politeHas(TITLE_LINE), 'the title\'s line', TITLE_TIMEOUT);
     await page.keyboard.press('Space');
     await untilView(client, (v) => (JSON.stringify(v.rows) === JSON.stringify(MENU_ROWS) ? null
@@ -149,7 +152,7 @@ test('Озвучка: the same lines aloud, remembered, F9 too; Tab reaches the 
   };
 
   await step('Tab and Shift+Tab move between the field and the buttons; Enter and Space press them', async () => {
-    await page.goto(site.url(), { waitUntil: 'load' });
+    await page.goto(gameUrl(), { waitUntil: 'load' });
     await page.waitForFunction(() => window.Module?.kravitWeb !== undefined, { timeout: 60000 });
     assert.equal(await focused(), 'keys');
     assert.equal(await pressed(), 'false');

@@ -1,8 +1,10 @@
 // Runs a native program headless the way the native end-to-end tests do:
 // in a scratch directory holding a copy of the shipped city files, the
-// script and the sound log kept beside it.
+// script and the sound log kept beside it. The directory goes with
+// remove(), or when the test's process ends.
 import { spawnSync } from 'node:child_process';
 import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
 export const repoRoot = new URL('../../../', import.meta.url).pathname.replace(/\/$/, '');
@@ -13,10 +15,26 @@ export function shotNames(script) {
     .map((l) => l.replace(/^shot\s+/, ''));
 }
 
+// The runs' directories not removed yet, removed when the test's process
+// ends, by an interrupt too (which then ends it as it would have).
+const scratch = new Set();
+const removeScratch = () => {
+  for (const root of scratch) rmSync(root, { recursive: true, force: true });
+  scratch.clear();
+};
+process.on('exit', removeScratch);
+for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
+  process.once(signal, () => {
+    removeScratch();
+    process.kill(process.pid, signal);
+  });
+}
+
 export class NativeRun {
   constructor(binDir, dataDir = join(repoRoot, 'data')) {
     this.binDir = binDir;
-    this.root = mkdtempSync('/tmp/kravit-web-native-');
+    this.root = mkdtempSync(join(tmpdir(), 'kravit-web-native-'));
+    scratch.add(this.root);
     this.directory = join(this.root, 'work');
     this.io = join(this.root, 'io');
     mkdirSync(this.directory);
@@ -24,6 +42,11 @@ export class NativeRun {
     for (const name of readdirSync(dataDir))
       if (name.endsWith('.dat')) copyFileSync(join(dataDir, name), join(this.directory, name));
     this.runs = 0;
+  }
+
+  remove() {
+    rmSync(this.root, { recursive: true, force: true });
+    scratch.delete(this.root);
   }
 
   // Runs `program` on `script` in this run's directory (again and again:
@@ -59,5 +82,16 @@ export class NativeRun {
       soundLog: existsSync(soundPath) ? readFileSync(soundPath, 'utf8') : '',
       speechLog: existsSync(speechPath) ? readFileSync(speechPath, 'utf8') : '',
     };
+  }
+}
+
+// One run of `script` (as run() takes it) in a directory of its own,
+// removed after.
+export function runOnce(binDir, script, options) {
+  const run = new NativeRun(binDir);
+  try {
+    return run.run(script, options);
+  } finally {
+    run.remove();
   }
 }

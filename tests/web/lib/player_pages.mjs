@@ -7,11 +7,11 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { recordConsole } from './browser.mjs';
 import { textInserter } from './keys.mjs';
-import { NativeRun, repoRoot } from './native.mjs';
+import { repoRoot, runOnce } from './native.mjs';
 import { sameAs, waitForScreen } from './screen.mjs';
-import { pageUrl } from './setup.mjs';
+import { FAST_CLOCK, pageUrl } from './setup.mjs';
 
-const TITLE_TIMEOUT = 120000; // the flight alone lasts 26.4 s
+const TITLE_TIMEOUT = 60000; // the flight: 3.3 s at the fast clock, far more on a busy machine
 const cp866 = new TextDecoder('ibm866');
 
 // The lines of a file of the game's, as it reads them.
@@ -25,13 +25,12 @@ export const shippedLines = (name) => linesOf(readFileSync(join(repoRoot, 'data'
 // adding screen, and for each city of `listed` its refusal as listed
 // (added, then typed again).
 export function nativeScreens(nativeBin, listed = []) {
-  const run = new NativeRun(nativeBin);
   const script = ['wait 490', 'shot title.png', 'key Space', 'shot menu.png', 'key Down', 'key Down', 'key Enter',
     'shot asked.png',
     ...listed.flatMap((city, i) => [`type ${city}`, 'key Enter', 'type д', 'key Enter', `type ${city}`, 'key Enter',
       `shot listed-${i}.png`, 'key Space']),
     ''].join('\n');
-  const r = run.run(script);
+  const r = runOnce(nativeBin, script);
   assert.equal(r.status, 0, r.stderr);
   const shots = Object.fromEntries(r.shots.map((s) => [s.name.replace(/\.png$/, ''), s.bytes]));
   assert.equal(Object.keys(shots).length, 3 + listed.length, 'a native shot is missing');
@@ -41,8 +40,9 @@ export function nativeScreens(nativeBin, listed = []) {
 // A page of the live site that counts its IndexedDB writes (`__idb.puts`,
 // `__idb.stores`: read-write transactions that put or delete) and answers
 // the persistence request with `persist` (true, false, or undefined for
-// the browser's own answer; `__idb.persistAsked` counts the asks).
-export async function openPlayer(browser, engine, server, { persist } = {}) {
+// the browser's own answer; `__idb.persistAsked` counts the asks). Its
+// clock runs `timescale` times as fast as real time.
+export async function openPlayer(browser, engine, server, { persist, timescale = FAST_CLOCK } = {}) {
   const page = await browser.newPage();
   const said = recordConsole(page);
   await page.evaluateOnNewDocument((answer) => {
@@ -67,7 +67,7 @@ export async function openPlayer(browser, engine, server, { persist } = {}) {
       navigator.storage.persist = () => { idb.persistAsked += 1; return Promise.resolve(answer); };
     }
   }, persist ?? null);
-  await page.goto(pageUrl(server.url), { waitUntil: 'load' });
+  await page.goto(pageUrl(server.url, { timescale }), { waitUntil: 'load' });
   const insert = await textInserter(page, engine);
   return { page, said, insert };
 }

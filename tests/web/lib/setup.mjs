@@ -8,6 +8,11 @@ import { repoRoot } from './native.mjs';
 export const siteDir = resolve(repoRoot, process.env.KRAVIT_WEB_SITE ?? 'build-web/site');
 export const nativeBin = resolve(repoRoot, process.env.KRAVIT_NATIVE_BIN ?? 'build-test/bin');
 
+// How many times as fast as real time the live page's clock runs
+// (?timescale=) for a test that needs the game past its title, not the
+// title itself: the same flight, every step of it, in 3.3 s instead of 26.4.
+export const FAST_CLOCK = 8;
+
 // The URL of index.html with its parameters, in the order given.
 export function pageUrl(base, parameters = {}) {
   const query = Object.entries(parameters).filter(([, v]) => v !== undefined && v !== null)
