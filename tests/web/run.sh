@@ -10,8 +10,12 @@
 # display of its own, package xvfb), pulseaudio and pulseaudio-utils (the
 # sound heard) and Node; installs the test's node
 # modules (npm ci) unless they are there. Each test file serves the site
-# itself on a free loopback port; the files run one after another, so that
-# the real-time one has the machine to itself.
+# itself on a free loopback port. The files run side by side, a few at a
+# time (KRAVIT_WEB_JOBS, by default from the processors this may use), and
+# then, one after the other with the machine to themselves, the two that
+# measure time and sound: the live page in real time and the tune heard.
+# Each part's TAP ends with its counts; the lines after both give their
+# sums, for the whole stage.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -46,5 +50,41 @@ cd "$here"
 # package.json pins, so that a browser test running from this tree already
 # keeps its modules.
 npm ls --all >/dev/null 2>&1 || npm ci --no-audit --no-fund --loglevel=error >/dev/null
-KRAVIT_WEB_SITE=$site KRAVIT_NATIVE_BIN=$bin exec node --test --test-concurrency=1 --test-reporter=tap \
-  ./*.test.mjs
+alone="real_time.test.mjs tune_heard.test.mjs"
+side_by_side=""
+for file in *.test.mjs; do
+  case " $alone " in *" $file "*) ;; *) side_by_side="$side_by_side $file" ;; esac
+done
+# A file a processor this may use, six at most: beyond that the longest
+# file alone sets the time.
+jobs=${KRAVIT_WEB_JOBS:-$(nproc)}
+[ "$jobs" -ge 1 ] || jobs=1
+[ "$jobs" -le 6 ] || jobs=6
+
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+part() {  # name, concurrency, files...
+  name=$1 concurrency=$2
+  shift 2
+  { KRAVIT_WEB_SITE=$site KRAVIT_NATIVE_BIN=$bin node --test --test-concurrency="$concurrency" \
+      --test-reporter=tap "$@"; echo $? >"$out/$name.status"; } | tee "$out/$name.tap"
+}
+# shellcheck disable=SC2086 # the file names have no blanks
+part side-by-side "$jobs" $side_by_side
+# shellcheck disable=SC2086
+part alone 1 $alone
+
+# The sum over both parts of each count in their last lines.
+status=0
+for name in side-by-side alone; do
+  [ "$(cat "$out/$name.status")" -eq 0 ] || status=1
+done
+for count in tests suites pass fail cancelled skipped todo; do
+  n=0
+  for name in side-by-side alone; do
+    m=$(sed -n "s/^# $count \([0-9][0-9]*\)$/\1/p" "$out/$name.tap" | tail -n 1)
+    n=$((n + ${m:-0}))
+  done
+  echo "# $count $n"
+done
+exit $status
