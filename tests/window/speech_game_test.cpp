@@ -105,6 +105,13 @@ class SpokenGame {
                               " >/dev/null 2>&1 && exit 0; sleep 0.1; done; exit 1";
     return std::system(focus.c_str()) == 0;
   }
+  // For a window that never showed or took the focus: whether the game
+  // still runs, and what it wrote on standard error.
+  std::string what_happened() const {
+    return std::string(window_.empty() ? "no window shown" : "the window took no focus") +
+           ", running: " + (pid_ > 0 && ::kill(pid_, 0) == 0 ? "yes" : "no") +
+           ", standard error: " + kravit_test::file_bytes(dir_ / "stderr");
+  }
   void key(const std::string& name) const {
     ASSERT_EQ(std::system(("xdotool key " + name).c_str()), 0) << name;
   }
@@ -166,7 +173,7 @@ TEST(SpokenGame, TheMenuIsReadAndF9TurnsSpeechOffAndOn) {
   if (!can_drive_a_window()) GTEST_SKIP() << "no display or no xdotool";
   kravit_test::TemporaryDirectory dir(fs::temp_directory_path() / "kravit-spoken-XXXXXX");
   SpokenGame game(dir, {"--speech"}, true);
-  ASSERT_TRUE(game.found());
+  ASSERT_TRUE(game.found()) << game.what_happened();
   EXPECT_TRUE(game.says("say message Правила, 1 из 4"));
   game.key("Down");
   EXPECT_TRUE(game.says("say message Игра, 2 из 4"));
@@ -225,7 +232,7 @@ TEST(SpokenGame, WithoutTheLibraryTheGamePlaysOnSilent) {
     SCOPED_TRACE(c.what);
     kravit_test::TemporaryDirectory dir(fs::temp_directory_path() / "kravit-spoken-XXXXXX");
     SpokenGame game(dir, c.arguments, false);
-    ASSERT_TRUE(game.found());
+    ASSERT_TRUE(game.found()) << game.what_happened();
     ASSERT_TRUE(kravit_test::wait_for_pictures(game.colours(), 1, shows_the_menu));
     std::this_thread::sleep_for(300ms);
     const std::size_t before = kravit_test::read_colour_log(game.colours()).size();
@@ -255,7 +262,7 @@ TEST(SpokenGame, AScreenReaderTurnsSpeechOnByItself) {
                               "speech=no\n");
     }
     SpokenGame game(dir, {}, true, bus.address());
-    ASSERT_TRUE(game.found());
+    ASSERT_TRUE(game.found()) << game.what_happened();
     if (!turned_off) {
       EXPECT_TRUE(game.says("say message Правила, 1 из 4"));
     } else {
