@@ -10,17 +10,20 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "support/test_files.h"
+
 namespace console::host {
 namespace {
 
 TEST(PngOfABrokenFrame, IsRefusedAsUnwritable) {
-  const auto path = std::filesystem::temp_directory_path() / "png_writer_test.png";
+  const kravit_test::TemporaryDirectory dir(std::filesystem::temp_directory_path() /
+                                            "kravit-png-XXXXXX");
+  const auto path = dir.path() / "broken.png";
   const std::array<std::uint8_t, 1> pixel{0};
   Frame frame;
   frame.width = frame.height = -1;  // 0xFFFFFFFF each, as sent
   frame.pixels = pixel;
   EXPECT_THROW(write_png(path, frame), std::runtime_error);
-  std::filesystem::remove(path);
 }
 
 }  // namespace

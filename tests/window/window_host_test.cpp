@@ -197,7 +197,8 @@ TEST(AudioDevice, TakesTheSpeakerWithOrWithoutADevice) {
 TEST(WindowHost, WritesWhatTheSpeakerPlaysToTheSoundLog) {
   ScopedEnvironment environment;
   TestHome home(environment);
-  const std::string log = testing::TempDir() + "window_host_sound.log";
+  // In the test's own folder: the same test of another build may run beside.
+  const std::string log = (home.path() / "sound.log").string();
   environment.set("KRAVIT_SOUND_LOG", log.c_str());
   environment.set("SDL_AUDIODRIVER", "dummy");
   auto host = window_host_for_test(environment, home);
@@ -247,8 +248,7 @@ class Pictures : public ::testing::TestWithParam<const char*> {};
 TEST_P(Pictures, WritesEveryPictureShownToTheFrameLog) {
   ScopedEnvironment environment;
   TestHome home(environment);
-  const std::string log = testing::TempDir() + "window_host_frames_" + GetParam() + ".log";
-  std::remove(log.c_str());
+  const std::string log = (home.path() / "frames.log").string();
   environment.set("KRAVIT_FRAME_LOG", log.c_str());
   environment.set("KRAVIT_PRESENTER", GetParam());
   const double before =
