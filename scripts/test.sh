@@ -14,12 +14,13 @@
 #
 # The builds and test selections are CMakePresets.json's; a test binary's
 # CTest labels say which runs take it (`threads`, `window`). The trees are
-# built side by side, sharing one pool of compile jobs; the stages then run
-# one after another, the browser's last, so that its real-time tests have
-# the machine to themselves. A line "== ..." opens each stage and one
-# result line closes it; the last line is the whole run's "N passed, N
-# failed". Every stage runs even when one before it failed; the exit status
-# is non-zero when anything failed.
+# built side by side, sharing one pool of compile jobs; then the stages
+# run one after another, but for the fuzzers and the package check, which
+# run beside the sanitizer's tests that open no window and are shown whole
+# once they have ended. The browser's stage comes last. A line
+# "== ..." opens each stage and one result line closes it; the last line
+# is the whole run's "N passed, N failed". Every stage runs even when
+# another failed; the exit status is non-zero when anything failed.
 set -u
 cd "$(dirname "$0")/.." || exit 2
 all="native asan tsan fuzz package browser"
@@ -37,38 +38,114 @@ logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 run_start=$(date +%s)
 
-passed=0 failed=0 failed_stages="" stage="" stage_start=0
+passed=0 failed=0 failed_stages=""
 
 selected() { case " $stages " in *" $1 "*) return 0 ;; esac; return 1; }
 
-begin() {  # title
-  stage=$1
-  stage_start=$(date +%s)
-  echo "== $stage"
-}
-
-# Adds a stage's counts to the run's; a stage that failed and counted no
-# failure (a build that broke, a tool that never got to its tests) counts
-# as one.
-finish() {  # passed, failed, status
-  p=$1 f=$2
-  [ "$3" -eq 0 ] || [ "$f" -gt 0 ] || f=1
+# Adds a stage's counts to the run's and closes it; a stage that failed and
+# counted no failure (a build that broke, a tool that never got to its
+# tests) counts as one.
+finish() {  # title, passed, failed, status, seconds
+  p=$2 f=$3
+  [ "$4" -eq 0 ] || [ "$f" -gt 0 ] || f=1
   passed=$((passed + p)) failed=$((failed + f))
-  [ "$f" -eq 0 ] || failed_stages="$failed_stages${failed_stages:+; }$stage"
-  echo "-- $stage: $p passed, $f failed ($(($(date +%s) - stage_start)) s)"
+  [ "$f" -eq 0 ] || failed_stages="$failed_stages${failed_stages:+; }$1"
+  echo "-- $1: $p passed, $f failed ($5 s)"
 }
 
 # Runs a command with its output (standard error too) shown and kept in
-# $logs/out, and its exit status in $status.
-run() {
-  { "$@" 2>&1; echo $? >"$logs/status"; } | tee "$logs/out"
-  status=$(cat "$logs/status")
+# $logs/NAME.out, its exit status in $logs/NAME.status and its seconds in
+# $logs/NAME.seconds.
+run() {  # name, command...
+  name=$1
+  shift
+  start=$(date +%s)
+  { "$@" 2>&1; echo $? >"$logs/$name.status"; } | tee "$logs/$name.out"
+  echo $(($(date +%s) - start)) >"$logs/$name.seconds"
 }
 
-# The number after `prefix` in the log's last line that starts with it, or 0.
-number_after() {  # prefix
-  n=$(sed -n "s/^$1\([0-9][0-9]*\).*/\1/p" "$logs/out" | tail -n 1)
+# The same in the background, its output only kept; `report` shows it.
+run_aside() {  # name, command...
+  run "$@" >/dev/null &
+  eval "pid_$1=$!"
+}
+
+# The number after `prefix` in the last line of a stage's output that
+# starts with it, or 0.
+number_after() {  # name, prefix
+  n=$(sed -n "s/^$2\([0-9][0-9]*\).*/\1/p" "$logs/$1.out" | tail -n 1)
   echo "${n:-0}"
+}
+
+# A stage's "passed failed" from its output, by the tool that made it.
+counts() {  # name, kind
+  out=$logs/$1.out
+  case $2 in
+    ctest)
+      line=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$out" | tail -n 1)
+      if [ -n "$line" ]; then
+        total=${line##* out of } bad=${line#*passed, }
+        bad=${bad%% tests failed*}
+        echo "$((total - bad)) $bad"
+      else
+        echo "0 0"
+      fi ;;
+    fuzz) echo "$(grep -c ': .*passed$' "$out") $(grep -c ': FAILED' "$out")" ;;
+    package) if [ "$(cat "$logs/$1.status")" -eq 0 ]; then echo "1 0"; else echo "0 1"; fi ;;
+    none) echo "0 0" ;;
+    tap) echo "$(number_after "$1" '# pass ') $(($(number_after "$1" '# fail ') + $(number_after "$1" '# cancelled ')))" ;;
+  esac
+}
+
+# Closes a stage run by `run`; with --shown its output is on the screen
+# already, else it is shown now, once the stage has ended.
+report() {  # [--shown] name, kind, title
+  shown=0
+  [ "$1" != --shown ] || { shown=1; shift; }
+  eval "[ -z \"\${pid_$1:-}\" ] || wait \$pid_$1"
+  if [ "$shown" -eq 0 ]; then
+    echo "== $3"
+    cat "$logs/$1.out"
+  fi
+  # shellcheck disable=SC2046
+  finish "$3" $(counts "$1" "$2") "$(cat "$logs/$1.status")" "$(cat "$logs/$1.seconds")"
+}
+
+# A stage whose tree did not build has failed once already, in the builds.
+skip() {  # title
+  echo "== $1"
+  echo "-- $1: not run, its build failed"
+}
+
+# Runs a command on a virtual X display of its own. Xvfb finds the free
+# display number itself, so that runs side by side never take the same one
+# (xvfb-run -a looks first and starts after, which two runs can both pass).
+on_display() {  # command...
+  number=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number" 2>/dev/null &
+  server=$!
+  i=0
+  while ! grep -q '^[0-9]' "$number"; do
+    if [ "$i" -ge 200 ] || ! kill -0 "$server" 2>/dev/null; then
+      echo "test.sh: Xvfb named no display" >&2
+      rm -f "$number"
+      return 1
+    fi
+    i=$((i + 1))
+    sleep 0.05
+  done
+  DISPLAY=:$(cat "$number") "$@"
+  status=$?
+  kill "$server"
+  wait "$server" 2>/dev/null
+  rm -f "$number"
+  return "$status"
+}
+
+# CTest under a virtual display, so that the window host is tested for
+# real; an empty selection is a failure, not a pass.
+ctest_preset() {  # test preset
+  on_display ctest --preset "$1" -j"$jobs" --no-tests=error
 }
 
 # The build trees each stage needs; the browser's tests run against the
@@ -125,34 +202,15 @@ built() {  # tree
   grep -qx "$1" "$logs/built"
 }
 
-# A stage whose tree did not build fails once, in the builds' stage.
-skip() {  # title
-  echo "== $1"
-  echo "-- $1: not run, its build failed"
-}
-
-# CTest under a virtual display, so that the window host is tested for
-# real; an empty selection is a failure, not a pass.
-tests() {  # test preset
-  run xvfb-run -a ctest --preset "$1" -j"$jobs" --no-tests=error
-  line=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$logs/out" | tail -n 1)
-  if [ -n "$line" ]; then
-    total=${line##* out of } bad=${line#*passed, }
-    bad=${bad%% tests failed*}
-    finish $((total - bad)) "$bad" "$status"
-  else
-    finish 0 0 "$status"
-  fi
-}
-
 # Without the tools nothing else can run.
-begin "setup (scripts/setup-debian.sh --test)"
-if ! sh scripts/setup-debian.sh --test; then
-  finish 0 0 1
+title="setup (scripts/setup-debian.sh --test)"
+echo "== $title"
+run setup sh scripts/setup-debian.sh --test
+report --shown setup none "$title"
+if [ "$failed" -gt 0 ]; then
   echo "$passed passed, $failed failed"
   exit 1
 fi
-finish 0 0 0
 
 trees=""
 for s in $stages; do
@@ -160,68 +218,79 @@ for s in $stages; do
     case " $trees " in *" $t "*) ;; *) trees="$trees $t" ;; esac
   done
 done
-begin "builds ($(echo $trees | sed 's/[^ ]*/build-&/g'))"
+title="builds ($(echo $trees | sed 's/[^ ]*/build-&/g'))"
+echo "== $title"
 # shellcheck disable=SC2086
-build_trees $trees
-finish 0 $? 0
+run builds build_trees $trees
+finish "$title" 0 "$(cat "$logs/builds.status")" 0 "$(cat "$logs/builds.seconds")"
+
+native="native suite (build-test)"
+asan="address and undefined-behaviour sanitizers (build-asan)"
+# The real window loads and unloads system modules whose leaks the leak
+# checker can no longer name: there it checks everything but leaks.
+asan_window="the real window's tests, address sanitizer without the leak check (build-asan)"
+# The display and key input of the window, the sound player, the
+# screenshots' writer, the launch server's connection, the speech worker.
+tsan="thread sanitizer, the tests labelled threads (build-tsan)"
+fuzz="fuzzers, 30 s each (build-fuzz)"
+package="Debian package (build-pkg)"
 
 if selected native; then
-  if built test; then begin "native suite (build-test)"; tests test; else skip "native suite (build-test)"; fi
+  if built test; then
+    echo "== $native"
+    run native ctest_preset test
+    report --shown native ctest "$native"
+  else
+    skip "$native"
+  fi
 fi
 
+# The fuzzers and the package check beside the sanitizer's tests that open
+# no window: the tests of the real window, whose pictures and keys come in
+# real time, run with the machine to themselves.
+! selected fuzz || ! built fuzz || run_aside fuzz sh fuzz/run.sh 30
+! selected package || ! built pkg || run_aside package sh scripts/check-package.sh build-pkg/kravit_*.deb
 if selected asan; then
   if built asan; then
-    begin "address and undefined-behaviour sanitizers (build-asan)"
-    tests asan
-    # The real window loads and unloads system modules whose leaks the leak
-    # checker can no longer name: there it checks everything but leaks.
-    begin "the real window's tests, address sanitizer without the leak check (build-asan)"
-    tests asan-window
+    echo "== $asan"
+    run asan ctest_preset asan
+    report --shown asan ctest "$asan"
   else
-    skip "address and undefined-behaviour sanitizers (build-asan)"
+    skip "$asan"
   fi
 fi
+if selected fuzz; then
+  if built fuzz; then report fuzz fuzz "$fuzz"; else skip "$fuzz"; fi
+fi
+if selected package; then
+  if built pkg; then report package package "$package"; else skip "$package"; fi
+fi
+if selected asan && built asan; then
+  echo "== $asan_window"
+  run asan_window ctest_preset asan-window
+  report --shown asan_window ctest "$asan_window"
+fi
 
-# The display and key input of the window, the sound player, the
-# screenshots' writer and the launch server's connection.
 if selected tsan; then
   if built tsan; then
-    begin "thread sanitizer, the tests labelled threads (build-tsan)"
-    tests tsan
+    echo "== $tsan"
+    run tsan ctest_preset tsan
+    report --shown tsan ctest "$tsan"
   else
-    skip "thread sanitizer, the tests labelled threads (build-tsan)"
-  fi
-fi
-
-if selected fuzz; then
-  if built fuzz; then
-    begin "fuzzers, 30 s each (build-fuzz)"
-    run sh fuzz/run.sh 30
-    finish "$(grep -c ': .*passed$' "$logs/out")" "$(grep -c ': FAILED' "$logs/out")" "$status"
-  else
-    skip "fuzzers, 30 s each (build-fuzz)"
-  fi
-fi
-
-if selected package; then
-  if built pkg; then
-    begin "Debian package (build-pkg)"
-    run sh scripts/check-package.sh "$(ls build-pkg/kravit_*.deb)"
-    if [ "$status" -eq 0 ]; then finish 1 0 0; else finish 0 1 "$status"; fi
-  else
-    skip "Debian package (build-pkg)"
+    skip "$tsan"
   fi
 fi
 
 # The browser's site, and its tests in the browsers against the native
 # headless host.
+browser="browser site (build-web) and its tests"
 if selected browser; then
   if built test && built web; then
-    begin "browser site (build-web) and its tests"
-    run sh tests/web/run.sh build-web/site build-test/bin
-    finish "$(number_after '# pass ')" $(($(number_after '# fail ') + $(number_after '# cancelled '))) "$status"
+    echo "== $browser"
+    run browser sh tests/web/run.sh build-web/site build-test/bin
+    report --shown browser tap "$browser"
   else
-    skip "browser site (build-web) and its tests"
+    skip "$browser"
   fi
 fi
 
