@@ -39,7 +39,7 @@ async function browserRun(browser, text, { program, clock }) {
     const status = await within(180000, page.evaluate(() => window.kravit.done), 'window.kravit.done')
       .catch(async (e) => { throw new Error(`${e.message}\npage said:\n${(await page.said()).join('\n')}`); });
     const result = await page.evaluate(() => ({
-      shots: window.kravit.shots.map((s) => ({ name: s.name, png: s.png })),
+      shots: window.kravit.shots.map((s) => ({ name: s.name, png: s.png, rgba: s.rgba })),
       soundLog: window.kravit.soundLog(),
       errors: [...window.kravit.errors],
     }));
@@ -63,6 +63,14 @@ function nativeRun(c, text) {
 
 const linesOf = (text) => text.split('\n').filter((l) => l !== '');
 
+// The page's checksum of a picture's RGBA bytes (FNV-1a), for the native
+// shot's decoded pixels.
+function checksum(bytes) {
+  let hash = 0x811c9dc5;
+  for (const byte of bytes) hash = Math.imul(hash ^ byte, 0x01000193);
+  return (hash >>> 0).toString(16).padStart(8, '0');
+}
+
 for (const engine of allEngines) describe(engine, () => {
   let browser;
   before(async () => { browser = await launch({ engine }); });
@@ -81,6 +89,10 @@ for (const engine of allEngines) describe(engine, () => {
     for (let i = 0; i < Math.min(web.shots.length, native.shots.length); ++i) {
       const want = native.shots[i], got = web.shots[i];
       if (got.name !== want.name) problems.push(`shot ${i + 1} is named ${got.name}, native ${want.name}`);
+      // The module's picture itself, before the browser made a PNG of it.
+      const framed = (want.rgba ??= checksum(decodePng(want.bytes).rgba));
+      if (got.rgba !== framed) problems.push(`shot ${want.name}: the module's picture differs from the native one ` +
+        `(checksum ${got.rgba}, native ${framed}), before the browser's PNG of it`);
       let gotBytes, difference;
       try {
         gotBytes = dataUrlBytes(got.png);
@@ -92,7 +104,8 @@ for (const engine of allEngines) describe(engine, () => {
         const stem = `${engine}/${c.script.replace(/\.txt$/, '')}/${want.name.replace(/\.png$/, '')}`;
         const saved = keep(`${stem}.native.png`, want.bytes);
         if (gotBytes) keep(`${stem}.browser.png`, gotBytes);
-        problems.push(`shot ${want.name}: ${describeDifference(difference)}; both PNGs in ${join(saved, '..')}`);
+        const whose = got.rgba === framed ? 'the browser\'s PNG of a picture the same as the native one: ' : '';
+        problems.push(`shot ${want.name}: ${whose}${describeDifference(difference)}; both PNGs in ${join(saved, '..')}`);
       }
     }
     const soundGot = linesOf(web.soundLog), soundWant = linesOf(native.soundLog);

@@ -48,6 +48,13 @@
     }
   }
 
+  // FNV-1a of the bytes, eight hex digits.
+  function checksum(bytes) {
+    let hash = 0x811c9dc5;
+    for (let i = 0; i < bytes.length; ++i) hash = Math.imul(hash ^ bytes[i], 0x01000193);
+    return (hash >>> 0).toString(16).padStart(8, '0');
+  }
+
   function pngOf(image) {
     const c = document.createElement('canvas');
     c.width = image.width;
@@ -141,8 +148,11 @@
         if (logFrames) kravit.frameLog.unshift(ms / 1000);
       },
       draw: draw,
+      // The browser's PNG of the picture, and a checksum of the bytes the
+      // module handed over: a test tells a frame that differs from a PNG
+      // that does.
       shot(name, image) {
-        kravit.shots.push({ name: name, png: pngOf(image) });
+        kravit.shots.push({ name: name, png: pngOf(image), rgba: checksum(image.data) });
       },
       title(text, russian) {
         document.title = text;
