@@ -12,8 +12,9 @@
 # modules (npm ci) unless they are there. Each test file serves the site
 # itself on a free loopback port. The files run side by side, a few at a
 # time (KRAVIT_WEB_JOBS, by default from the processors this may use), and
-# then, one after the other with the machine to themselves, the two that
-# measure time and sound: the live page in real time and the tune heard.
+# then, with the machine to themselves, the two that measure time and
+# sound: the live page in real time and the tune heard (side by side where
+# there are eight processors or more, else one after the other).
 # Each part's TAP ends with its counts; the lines after both give their
 # sums, for the whole stage.
 set -eu
@@ -71,8 +72,13 @@ part() {  # name, concurrency, files...
 }
 # shellcheck disable=SC2086 # the file names have no blanks
 part side-by-side "$jobs" $side_by_side
+# Those two side by side only where processors are to spare for both (each
+# keeps a browser, its renderer and node busy in real time): on a small
+# machine one after the other, so that neither takes time from the other.
+timed=1
+[ "$(nproc)" -lt 8 ] || timed=2
 # shellcheck disable=SC2086
-part alone 1 $alone
+part alone "$timed" $alone
 
 # The sum over both parts of each count in their last lines.
 status=0
