@@ -109,8 +109,16 @@ class SpokenGame {
   // still runs, and what it wrote on standard error.
   std::string what_happened() const {
     return std::string(window_.empty() ? "no window shown" : "the window took no focus") +
-           ", running: " + (pid_ > 0 && ::kill(pid_, 0) == 0 ? "yes" : "no") +
+           ", running: " + (running() ? "yes" : "no") +
            ", standard error: " + kravit_test::file_bytes(dir_ / "stderr");
+  }
+  // Started and not ended (a process that has ended stays a zombie until
+  // close() reaps it).
+  bool running() const {
+    if (pid_ <= 0) return false;
+    const std::string stat = kravit_test::file_bytes("/proc/" + std::to_string(pid_) + "/stat");
+    const std::size_t paren = stat.rfind(')');
+    return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] != 'Z';
   }
   void key(const std::string& name) const {
     ASSERT_EQ(std::system(("xdotool key " + name).c_str()), 0) << name;
