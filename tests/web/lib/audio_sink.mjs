@@ -6,7 +6,8 @@ import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launch, recordConsole } from './browser.mjs';
-import { detectTones, soundEntries } from './tones.mjs';
+import { detectTones, matchTune, soundEntries } from './tones.mjs';
+import { within } from './setup.mjs';
 
 export const RATE = 48000;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -42,25 +43,41 @@ export async function startSink() {
     server,
     // The environment for a browser playing into the sink.
     env: (base = process.env) => ({ ...base, ...clientEnv }),
-    // Records the sink's monitor from now; stop() gives its samples.
-    record() {
+    // Records the sink's monitor; resolves once the recording has begun,
+    // that is once the sink's first sound (its silence, when nothing
+    // plays) has come through. samples() gives what it holds so far,
+    // stop() ends it and gives all of it.
+    async record() {
       const parec = spawn('parec', ['-d', 'kravit.monitor', '--raw', '--format=s16le',
         `--rate=${RATE}`, '--channels=1', '--latency-msec=20'],
       { env: { ...process.env, ...clientEnv }, stdio: ['ignore', 'pipe', 'pipe'] });
       const chunks = [];
       let errors = '';
+      const done = new Promise((r) => parec.once('close', r));
+      const begun = new Promise((resolve, reject) => {
+        parec.stdout.once('data', resolve);
+        done.then(() => reject(new Error(`parec ended before it recorded: ${errors}`)));
+      });
       parec.stdout.on('data', (d) => chunks.push(d));
       parec.stderr.on('data', (d) => { errors += d; });
-      const done = new Promise((r) => parec.once('close', r));
+      const samples = () => {
+        const bytes = Buffer.concat(chunks);
+        const copy = new Uint8Array(bytes.length & ~1);
+        copy.set(bytes.subarray(0, copy.length));
+        return new Int16Array(copy.buffer);
+      };
+      try {
+        await within(20000, begun, 'the recording of the sink');
+      } catch (e) {
+        parec.kill('SIGKILL');
+        throw e;
+      }
       return {
+        samples,
         async stop() {
           parec.kill('SIGTERM');
           await done;
-          const bytes = Buffer.concat(chunks);
-          if (!bytes.length) throw new Error(`parec recorded nothing: ${errors}`);
-          const copy = new Uint8Array(bytes.length & ~1);
-          copy.set(bytes.subarray(0, copy.length));
-          return new Int16Array(copy.buffer);
+          return samples();
         },
       };
     },
@@ -110,31 +127,50 @@ export async function hearTitleTune(engine, siteUrl, { tap = { seconds: 1 }, pre
 
 async function playTitle(page, sink, siteUrl, tap, preload, progress) {
   if (preload) await page.evaluateOnNewDocument(preload);
-  const recording = sink.record();
-  await page.goto(`${siteUrl}index.html?soundlog=1`, { waitUntil: 'load' });
-  await page.waitForFunction(() => window.kravit.firstPictureAt !== undefined, { timeout: 60000 });
-  progress.step = 'the tap';
-  if (tap.flightTones) {
-    await page.waitForFunction((n) => window.kravit.soundLog().split('\n').length > n,
-      { timeout: 90000, polling: 20 }, tap.flightTones);
-  } else {
-    const shown = await page.evaluate(() => performance.now() - window.kravit.firstPictureAt);
-    await sleep(Math.max(0, tap.seconds * 1000 - shown));
+  progress.step = 'the recording';
+  const recording = await sink.record();
+  try {
+    progress.step = 'the first picture';
+    await page.goto(`${siteUrl}index.html?soundlog=1`, { waitUntil: 'load' });
+    await page.waitForFunction(() => window.kravit.firstPictureAt !== undefined, { timeout: 60000 });
+    progress.step = 'the tap';
+    if (tap.flightTones) {
+      await page.waitForFunction((n) => window.kravit.soundLog().split('\n').length > n,
+        { timeout: 90000, polling: 20 }, tap.flightTones);
+    } else {
+      const shown = await page.evaluate(() => performance.now() - window.kravit.firstPictureAt);
+      await sleep(Math.max(0, tap.seconds * 1000 - shown));
+    }
+    await page.click('#screen');
+    progress.step = 'the tune';
+    // The tune's last note is logged as it starts.
+    const notes = async () => tuneNotes(await page.evaluate(() => window.kravit.soundLog()));
+    await page.waitForFunction(() => / 440\.0+$/m.test(window.kravit.soundLog()),
+      { timeout: 120000, polling: 200 });
+    progress.step = 'the tune in the recording';
+    const heard = await tuneRecorded(recording, await notes());
+    const counted = await page.evaluate(() => Module.kravitWeb.sound ? { ...Module.kravitWeb.sound } : null);
+    return { notes: await notes(), heard, counted };
+  } finally {
+    await recording.stop();
   }
-  await page.click('#screen');
-  progress.step = 'the tune';
-  // The tune's last note is logged as it starts; then its length, and some.
-  const notes = async () => tuneNotes(await page.evaluate(() => window.kravit.soundLog()));
-  await page.waitForFunction(() => / 440\.0+$/m.test(window.kravit.soundLog()),
-    { timeout: 120000, polling: 200 });
-  const last = (await notes()).at(-1);
-  await page.waitForFunction((end) => (performance.now() - Module.kravitWeb.startMs) / 1000 > end,
-    { timeout: 30000, polling: 100 }, last.start + last.length + 0.5);
-  // A late tune ends later: seconds more.
-  await sleep(3000);
-  const samples = await recording.stop();
-  const counted = await page.evaluate(() => Module.kravitWeb.sound ? { ...Module.kravitWeb.sound } : null);
-  return { notes: await notes(), heard: detectTones(samples, RATE), counted };
+}
+
+// The tones of the recording once it holds every note of `notes` whole and
+// in time, and some silence after the last; a tune that never gets there
+// (a note lost, cut or late beyond its neighbours) is what the recording
+// has `patienceMs` after the tune's last note began.
+async function tuneRecorded(recording, notes, { patienceMs = 12000, everyMs = 100 } = {}) {
+  const until = Date.now() + patienceMs;
+  for (;;) {
+    const samples = recording.samples();
+    const heard = detectTones(samples, RATE);
+    const matched = matchTune(notes, heard);
+    const last = matched.at(-1);
+    if (matched.every(Boolean) && samples.length / RATE > last.start + last.length + 0.1) return heard;
+    if (Date.now() > until) return heard;
+    await sleep(everyMs);
+  }
 }
 
 // The title's tune in its sound log: the notes after the flight's silences.
