@@ -111,10 +111,31 @@ report() {  # [--shown] name, kind, title
   finish "$3" $(counts "$1" "$2") "$(cat "$logs/$1.status")" "$(cat "$logs/$1.seconds")"
 }
 
-# A stage whose tree did not build has failed once already, in the builds.
-skip() {  # title
-  echo "== $1"
-  echo "-- $1: not run, its build failed"
+# Whether a stage is to run: chosen, and its trees built; a stage whose
+# trees did not build has failed once already, in the builds, and says so.
+ready() {  # stage, trees, title
+  selected "$1" || return 1
+  for t in $2; do
+    built "$t" && continue
+    echo "== $3"
+    echo "-- $3: not run, its build failed"
+    return 1
+  done
+}
+
+# A stage shown as it runs.
+live_stage() {  # stage, trees, name, kind, title, command...
+  ready "$1" "$2" "$5" || return 0
+  name=$3 kind=$4 title=$5
+  shift 5
+  echo "== $title"
+  run "$name" "$@"
+  report --shown "$name" "$kind" "$title"
+}
+
+# A stage run aside (run_aside), shown once it has ended.
+aside_stage() {  # stage, trees, name, kind, title
+  ! ready "$1" "$2" "$5" || report "$3" "$4" "$5"
 }
 
 # Runs a command on a virtual X display of its own. Xvfb finds the free
@@ -235,64 +256,21 @@ tsan="thread sanitizer, the tests labelled threads (build-tsan)"
 fuzz="fuzzers, 30 s each (build-fuzz)"
 package="Debian package (build-pkg)"
 
-if selected native; then
-  if built test; then
-    echo "== $native"
-    run native ctest_preset test
-    report --shown native ctest "$native"
-  else
-    skip "$native"
-  fi
-fi
-
+live_stage native test native ctest "$native" ctest_preset test
 # The fuzzers and the package check beside the sanitizer's tests that open
 # no window: the tests of the real window, whose pictures and keys come in
 # real time, run with the machine to themselves.
 ! selected fuzz || ! built fuzz || run_aside fuzz sh fuzz/run.sh 30
 ! selected package || ! built pkg || run_aside package sh scripts/check-package.sh build-pkg/kravit_*.deb
-if selected asan; then
-  if built asan; then
-    echo "== $asan"
-    run asan ctest_preset asan
-    report --shown asan ctest "$asan"
-  else
-    skip "$asan"
-  fi
-fi
-if selected fuzz; then
-  if built fuzz; then report fuzz fuzz "$fuzz"; else skip "$fuzz"; fi
-fi
-if selected package; then
-  if built pkg; then report package package "$package"; else skip "$package"; fi
-fi
-if selected asan && built asan; then
-  echo "== $asan_window"
-  run asan_window ctest_preset asan-window
-  report --shown asan_window ctest "$asan_window"
-fi
-
-if selected tsan; then
-  if built tsan; then
-    echo "== $tsan"
-    run tsan ctest_preset tsan
-    report --shown tsan ctest "$tsan"
-  else
-    skip "$tsan"
-  fi
-fi
-
+live_stage asan asan asan ctest "$asan" ctest_preset asan
+aside_stage fuzz fuzz fuzz fuzz "$fuzz"
+aside_stage package pkg package package "$package"
+live_stage asan asan asan_window ctest "$asan_window" ctest_preset asan-window
+live_stage tsan tsan tsan ctest "$tsan" ctest_preset tsan
 # The browser's site, and its tests in the browsers against the native
 # headless host.
-browser="browser site (build-web) and its tests"
-if selected browser; then
-  if built test && built web; then
-    echo "== $browser"
-    run browser sh tests/web/run.sh build-web/site build-test/bin
-    report --shown browser tap "$browser"
-  else
-    skip "$browser"
-  fi
-fi
+live_stage browser "test web" browser tap "browser site (build-web) and its tests" \
+  sh tests/web/run.sh build-web/site build-test/bin
 
 [ -z "$failed_stages" ] || echo "failed: $failed_stages"
 echo "$passed passed, $failed failed ($(($(date +%s) - run_start)) s)"
