@@ -140,10 +140,12 @@ aside_stage() {  # stage, trees, name, kind, title
 
 # Runs a command on a virtual X display of its own. Xvfb finds the free
 # display number itself, so that runs side by side never take the same one
-# (xvfb-run -a looks first and starts after, which two runs can both pass).
+# (xvfb-run -a looks first and starts after, which two runs can both pass);
+# and it never resets when its last client has gone, which refuses the
+# window of a test that connects in that moment ("no display found").
 on_display() {  # command...
   number=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number" 2>/dev/null &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$number" 2>/dev/null &
   server=$!
   i=0
   while ! grep -q '^[0-9]' "$number"; do
