@@ -1,7 +1,7 @@
 // A private PulseAudio daemon with one null sink, for a browser to play
 // into and a test to record what it played: the sound a player would have
 // heard, without a sound card. Debian packages pulseaudio, pulseaudio-utils.
-import { spawn } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -91,8 +91,28 @@ export async function startSink() {
 }
 
 // A browser of `engine` that plays into `sink`, headless Chromium unmuted.
-export function launchHearing(engine, sink) {
-  return launch({ engine, env: sink.env(), sound: true });
+// Its sound reaches the sound server through threads of ordinary priority
+// (all of Firefox's, and PulseAudio's client thread in Chromium's audio
+// service), which a desktop's rtkit would raise; on a busy machine they
+// wait their turn for tens of milliseconds and the stream runs dry in the
+// middle of a note. So the browser's processes and threads get the sound
+// server's own priority (nice -11) where the system allows it, as root,
+// and keep their own elsewhere. Chromium starts its audio service when a
+// page first plays and sets its threads' priorities itself: they are
+// raised again as they come, four times a second.
+export async function launchHearing(engine, sink) {
+  const browser = await launch({ engine, env: sink.env(), sound: true });
+  const group = browser.browser.process()?.pid;
+  const raise = () => spawnSync('renice', ['-n', '-11', '-g', String(group)], { stdio: 'ignore' }).status === 0;
+  if (!group || !raise()) return browser;
+  const keeper = setInterval(raise, 250);
+  keeper.unref();
+  const close = browser.close;
+  browser.close = () => {
+    clearInterval(keeper);
+    return close();
+  };
+  return browser;
 }
 
 // The title tune as a player hears it: the site's first page, a tap on its
