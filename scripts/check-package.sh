@@ -21,6 +21,8 @@ fail() { echo "package check: $*"; failed=1; }
 
 echo "package: $deb; depends: $(dpkg-deb -f "$deb" Depends); recommends: $(dpkg-deb -f "$deb" Recommends)"
 sh packaging/check-relations.sh "$deb" || failed=1
+# The relations as the documents give them, word for word.
+sh packaging/tests/documented_relations.sh "$deb" docs/packaging.md || failed=1
 
 # No error or warning, and at the informational level no hardening missing.
 lint=$(lintian -I "$deb" 2>&1 | grep -v '^running with root privileges' || true)
