@@ -28,8 +28,8 @@ struct ProgramDescription {
   EndPolicy end = EndPolicy::hear_music_restore_palette;
   // The programs it starts by DOS name that were installed beside it.
   std::span<const host::Companion> companions = {};
-  // The program the player starts takes --help, --version and --scaling;
-  // the others take no argument at all.
+  // The program the player starts takes --help, --version, --scaling,
+  // --speech and --no-speech; the others take no argument at all.
   bool player_options = false;
 };
 

@@ -4,9 +4,11 @@
 # depends on the libraries the programs link and recommends what they use
 # when it is there; lintian finds nothing to warn about, hardening
 # included; unpacked into a scratch root, the command answers --version,
-# the manual page renders cleanly, the icons, the metainfo and the desktop
-# entry are valid, and the installed kravit started from another directory
-# with an empty home adds a city that a second start finds.
+# the manual page renders cleanly, the Debian changelog and lintian's
+# overrides are there (which a prefix install leaves out), the icons, the
+# metainfo and the desktop entry are valid, and the installed kravit
+# started from another directory with an empty home adds a city that a
+# second start finds.
 set -eu
 cd "$(dirname "$0")/.."
 if [ $# -gt 0 ]; then
@@ -56,6 +58,20 @@ else
   troff=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$man" 2>&1 >/dev/null)
   [ -z "$troff" ] || fail "the manual page renders with warnings: $troff"
 fi
+
+# The files only a package has, which a prefix install leaves out: the
+# Debian changelog, and lintian's overrides unless the changelog closes
+# the ITP bug.
+changelog=$root/usr/share/doc/kravit/changelog.Debian.gz
+overrides=$root/usr/share/lintian/overrides/kravit
+if ! gzip -t "$changelog" 2>/dev/null; then
+  fail "no gzipped changelog at /usr/share/doc/kravit/changelog.Debian.gz"
+elif gzip -dc "$changelog" | grep -q '(Closes: #'; then
+  [ ! -e "$overrides" ] || fail "lintian overrides in a package whose changelog closes its ITP bug"
+else
+  [ -f "$overrides" ] || fail "no lintian overrides at /usr/share/lintian/overrides/kravit"
+fi
+[ -f "$root/usr/share/doc/kravit/copyright" ] || fail "no copyright at /usr/share/doc/kravit/copyright"
 
 for size in 16 32 48 64 128 256; do
   icon=$root/usr/share/icons/hicolor/${size}x$size/apps/kravit.png

@@ -40,7 +40,9 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments, bool
 
 std::string usage_line(std::string_view program, bool player_options) {
   std::string line = "usage: " + std::string(program);
-  if (player_options) line += " [--help | --version | --scaling=sharp|pixel-perfect|smooth|crt]";
+  if (player_options)
+    line +=
+        " [--help | --version | --scaling=sharp|pixel-perfect|smooth|crt] [--speech | --no-speech]";
   return line;
 }
 

@@ -74,7 +74,8 @@ TEST(CommandLine, AProgramWithoutOptionsTakesNoArgument) {
 
 TEST(CommandLine, UsageIsOneLineNamingEveryOption) {
   EXPECT_EQ(usage_line("kravit", true),
-            "usage: kravit [--help | --version | --scaling=sharp|pixel-perfect|smooth|crt]");
+            "usage: kravit [--help | --version | --scaling=sharp|pixel-perfect|smooth|crt]"
+            " [--speech | --no-speech]");
   EXPECT_EQ(usage_line("win", false), "usage: win");
   EXPECT_EQ(version_line(), "kravit " KRAVIT_VERSION);
   const std::string help = help_text("kravit");

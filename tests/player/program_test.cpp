@@ -32,7 +32,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 const std::string kUsage =
-    "usage: kravit [--help | --version | --scaling=sharp|pixel-perfect|smooth|crt]\n";
+    "usage: kravit [--help | --version | --scaling=sharp|pixel-perfect|smooth|crt]"
+    " [--speech | --no-speech]\n";
 
 // A program started with arguments and its own environment, its output
 // kept in files of `directory`.
