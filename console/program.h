@@ -25,6 +25,10 @@ std::string error_report(int code, long location);
 // with the technical detail after it. UTF-8, as Host::show_error takes it.
 std::string cannot_go_on_message(std::string_view detail);
 
+// A line of the program's own on standard error: "NAME: what", the name as
+// the program's file has it (lower case); `what` alone without a name.
+std::string program_message(const ProgramDescription& program, std::string_view what);
+
 // Runs the flow on a console over `host`; the exit status tells how it ended.
 int run_on_host(host::Host& host, const std::function<void()>& flow,
                 const ProgramDescription& program = {});

@@ -129,19 +129,16 @@ void run_drawing(const std::uint8_t* data, std::size_t size) {
     if (console.last_point().x != before.x || console.last_point().y != before.y) std::abort();
   }
 }
-// Whatever the file holds: refused with a printable reason, or read into
-// values that written out read back the same.
+// Whatever the file holds: problems said printably, and the values of the
+// lines understood, which written out read back the same.
 void read_window_config(std::string_view text) {
   using console::host::parse_window_config;
   const auto reading = parse_window_config(text);
-  if (!reading.problem.empty()) {
-    for (const char c : reading.problem)
+  for (const std::string& problem : reading.problems)
+    for (const char c : problem)
       if (c < 0x20 || c > 0x7E) std::abort();
-    if (!(reading.config == console::host::WindowConfig{})) std::abort();
-    return;
-  }
   const auto again = parse_window_config(console::host::format_window_config(reading.config));
-  if (!again.problem.empty() || !(again.config == reading.config)) std::abort();
+  if (!again.problems.empty() || !(again.config == reading.config)) std::abort();
 }
 }  // namespace
 

@@ -60,8 +60,7 @@ int program_main(const ProgramDescription& program, int argc, char** argv,
     host = host::make_host_from_environment(program.name,
                                             {.scaling = line.scaling, .speech = line.speech});
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program.name.size()), program.name.data(),
-                 e.what());
+    std::fprintf(stderr, "%s\n", program_message(program, e.what()).c_str());
     return kExitHostFailure;
   }
   return run_on_host(*host, flow, program);

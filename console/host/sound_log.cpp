@@ -1,6 +1,8 @@
 #include "sound_log.h"
 
+#include <cstdio>
 #include <limits>
+#include <string>
 
 #include "log_file.h"
 
@@ -23,11 +25,11 @@ Time end_of(const SoundEntry& entry) { return saturated_sum(entry.start, entry.l
 }  // namespace
 
 SoundLog SoundLog::from_environment() {
-  return SoundLog(open_log_named_by("KRAVIT_SOUND_LOG", "sound log"));
+  return SoundLog(LogFile::named_by("KRAVIT_SOUND_LOG", "sound log"));
 }
 
 void SoundLog::play(const SoundEntry& entry) {
-  if (file_) pending_.push_back(entry);
+  if (file_.active()) pending_.push_back(entry);
 }
 
 void SoundLog::cut(Time at) {
@@ -53,15 +55,29 @@ std::optional<Time> SoundLog::next_due() const {
 }
 
 void SoundLog::finish() {
-  for (const SoundEntry& entry : pending_) write(entry);
-  pending_.clear();
-  if (file_) std::fflush(file_.get());
+  while (!pending_.empty()) {
+    const SoundEntry entry = pending_.front();
+    pending_.pop_front();
+    write(entry);
+  }
 }
 
 void SoundLog::write(const SoundEntry& entry) {
   const auto seconds = [](Time t) { return static_cast<double>(t) / kUnitsPerSecond; };
-  std::fprintf(file_.get(), "%.6f %.6f %.6f\n", seconds(entry.start), seconds(entry.length),
-               entry.frequency);
+  char line[128];
+  const int length = std::snprintf(line, sizeof line, "%.6f %.6f %.6f\n", seconds(entry.start),
+                                   seconds(entry.length), entry.frequency);
+  if (length < 0) return;
+  if (static_cast<std::size_t>(length) < sizeof line) {
+    file_.write_line({line, static_cast<std::size_t>(length)});
+    return;
+  }
+  // Times and frequencies far out of the ordinary: as long as they take.
+  std::string whole(static_cast<std::size_t>(length) + 1, '\0');
+  std::snprintf(whole.data(), whole.size(), "%.6f %.6f %.6f\n", seconds(entry.start),
+                seconds(entry.length), entry.frequency);
+  whole.pop_back();
+  file_.write_line(whole);
 }
 
 }  // namespace console::host

@@ -4,11 +4,11 @@
 
 #include <cstdio>
 #include <deque>
-#include <memory>
 #include <optional>
 #include <string>
 
 #include "host.h"
+#include "log_file.h"
 
 namespace console::host {
 
@@ -17,8 +17,11 @@ class SoundLog {
   // The log the environment names, or an inactive one; throws
   // std::runtime_error naming KRAVIT_SOUND_LOG when it cannot be written.
   static SoundLog from_environment();
-  explicit SoundLog(std::FILE* file = nullptr) : file_(file) {}
+  explicit SoundLog(std::FILE* file = nullptr) : file_(file, "the sound log") {}
+  explicit SoundLog(LogFile file) : file_(std::move(file)) {}
 
+  // What writes lines throws std::runtime_error when one cannot be written
+  // whole (LogFile::write_line); the log is inactive from then on.
   void play(const SoundEntry& entry);
   void cut(Time at);
   void played_until(Time now);  // writes the entries that have ended by then
@@ -30,10 +33,7 @@ class SoundLog {
  private:
   void write(const SoundEntry& entry);
 
-  struct Closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  std::unique_ptr<std::FILE, Closer> file_;
+  LogFile file_;
   std::deque<SoundEntry> pending_;
 };
 

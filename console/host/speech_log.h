@@ -3,10 +3,10 @@
 #pragma once
 
 #include <cstdio>
-#include <memory>
 #include <string_view>
 
 #include "host.h"
+#include "log_file.h"
 
 namespace console::host {
 
@@ -15,18 +15,19 @@ class SpeechLog {
   // The log the environment names, or an inactive one; throws
   // std::runtime_error naming KRAVIT_SPEECH_LOG when it cannot be written.
   static SpeechLog from_environment();
-  explicit SpeechLog(std::FILE* file = nullptr) : file_(file) {}
+  explicit SpeechLog(std::FILE* file = nullptr) : file_(file, "the speech log") {}
+  explicit SpeechLog(LogFile file) : file_(std::move(file)) {}
 
-  bool active() const { return file_ != nullptr; }
+  // Active until a line could not be written.
+  bool active() const { return file_.active(); }
   // Written out at once: a run that ends abruptly keeps what was said.
   // Tabs and line ends within the text become blanks, so a line stays one.
+  // A line that cannot be written whole throws std::runtime_error
+  // (LogFile::write_line).
   void say(Time at, std::string_view text, Urgency urgency);
 
  private:
-  struct Closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  std::unique_ptr<std::FILE, Closer> file_;
+  LogFile file_;
 };
 
 }  // namespace console::host

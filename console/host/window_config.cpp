@@ -70,8 +70,9 @@ std::optional<std::string> take(WindowConfig& config, std::string_view key,
 
 WindowConfigReading parse_window_config(std::string_view text) {
   if (text.size() > kWindowConfigMostBytes)
-    return {{}, "longer than " + std::to_string(kWindowConfigMostBytes) + " bytes"};
-  WindowConfig config;
+    return {{}, {"longer than " + std::to_string(kWindowConfigMostBytes) + " bytes"}};
+  WindowConfigReading reading;
+  WindowConfig& config = reading.config;
   std::size_t number = 0;
   for (std::size_t start = 0; start < text.size();) {
     std::size_t end = text.find('\n', start);
@@ -84,14 +85,24 @@ WindowConfigReading parse_window_config(std::string_view text) {
     const std::string_view content = trimmed(line);
     if (content.empty() || content.starts_with('#')) continue;
     const std::size_t equals = content.find('=');
-    if (equals == std::string_view::npos) return {{}, at + "not key=value"};
+    if (equals == std::string_view::npos) {
+      reading.problems.push_back(at + "not key=value");
+      continue;
+    }
+    // A value refused leaves its setting as it was.
+    WindowConfig taken = config;
     if (const auto problem =
-            take(config, trimmed(content.substr(0, equals)), trimmed(content.substr(equals + 1))))
-      return {{}, at + *problem};
+            take(taken, trimmed(content.substr(0, equals)), trimmed(content.substr(equals + 1))))
+      reading.problems.push_back(at + *problem);
+    else
+      config = taken;
   }
-  if (config.width.has_value() != config.height.has_value())
-    return {{}, config.width ? "a width without a height" : "a height without a width"};
-  return {config, ""};
+  if (config.width.has_value() != config.height.has_value()) {
+    reading.problems.push_back(config.width ? "a width without a height"
+                                            : "a height without a width");
+    config.width = config.height = std::nullopt;
+  }
+  return reading;
 }
 
 std::string format_window_config(const WindowConfig& config) {

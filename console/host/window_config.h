@@ -6,14 +6,15 @@
 //   scaling=sharp
 //   speech=yes
 // (speech only once the player has turned it on or off in the window).
-// Reading is pure and refuses the whole file on the first thing wrong in
-// it, so that a damaged file gives the defaults and one line of warning.
+// Reading is pure; a line it cannot take costs that line alone, so that
+// one slip of a hand-edit keeps the player's other settings.
 #pragma once
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "scaling_mode.h"
 
@@ -36,12 +37,17 @@ inline constexpr std::size_t kWindowConfigMostBytes = 4096;
 inline constexpr int kWindowConfigMostPixels = 16384;
 
 struct WindowConfigReading {
-  WindowConfig config;  // empty when there is a problem
-  std::string problem;  // "line 3: ...", printable ASCII; empty when fine
+  WindowConfig config;  // what the lines understood gave
+  // "line 3: ...", printable ASCII, in the order of the file; empty when
+  // every line was understood.
+  std::vector<std::string> problems;
 };
 
 // Blank lines and lines starting with '#' are passed over; spaces around
-// keys and values, and a CR before the line's end, are allowed.
+// keys and values, and a CR before the line's end, are allowed. A line not
+// understood (or a second one for the same key) is passed over; a width
+// without a height, or the other way round, is no size at all. A text
+// longer than kWindowConfigMostBytes gives nothing.
 WindowConfigReading parse_window_config(std::string_view text);
 
 // Every value the config has, one line each, in the order above.

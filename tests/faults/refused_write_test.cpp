@@ -54,6 +54,9 @@ TEST_P(FullDiskTest, ReportsSixtyOneAndKeepsTheFile) {
   Launch launch;
   launch.script = kIntoAdding + typed("азимутск") + typed("н");
   launch.file_size_limit = size + GetParam().room;
+  // The limit is the letter file's: a speech log (the suite's second pass)
+  // would meet it first and fail the run itself.
+  launch.environment = {{"KRAVIT_SPEECH_LOG", ""}};
   const Outcome o = dir.run(launch);
   EXPECT_EQ(o.signal, 0) << "ended by signal " << o.signal;
   EXPECT_EQ(o.exit_status, 1) << o.standard_error;

@@ -40,7 +40,7 @@ TEST(CrtScaling, ChosenOnTheCommandLineAndRemembered) {
   const std::string text = format_window_config(config);
   EXPECT_EQ(text, "width=1280\nheight=960\nfullscreen=no\nscaling=crt\n");
   const WindowConfigReading reading = parse_window_config(text);
-  EXPECT_EQ(reading.problem, "");
+  EXPECT_TRUE(reading.problems.empty());
   EXPECT_EQ(reading.config, config);
 }
 

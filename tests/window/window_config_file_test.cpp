@@ -1,10 +1,14 @@
 #include "console/host/window/window_config_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "console/host/window/user_folders.h"
@@ -33,6 +37,15 @@ class Warnings {
   std::FILE* file_;
 };
 
+// The bytes of a file whatever its permissions say.
+std::string read_anyway(const fs::path& path) {
+  const fs::perms old = fs::status(path).permissions();
+  fs::permissions(path, fs::perms::owner_read, fs::perm_options::add);
+  std::string bytes = kravit_test::file_bytes(path);
+  fs::permissions(path, old);
+  return bytes;
+}
+
 TEST(WindowConfigPath, TheBaseDirectoryRules) {
   EXPECT_EQ(window_config_path("/x/config", "/home/ivan"), fs::path("/x/config/kravit/window.conf"));
   EXPECT_EQ(window_config_path(nullptr, "/home/ivan"),
@@ -60,32 +73,38 @@ TEST(WindowConfigFile, MissingWrittenAndReadBack) {
   EXPECT_EQ(std::distance(fs::directory_iterator(path.parent_path()), fs::directory_iterator()), 1);
 }
 
-TEST(WindowConfigFile, WhatCannotBeReadIsPassedOverWithOneLine) {
+TEST(WindowConfigFile, WhatCannotBeReadIsPassedOverWithALineEach) {
   kravit_test::TemporaryDirectory home(fs::temp_directory_path() / "kravit-conf-XXXXXX");
   const fs::path folder = home.path() / ".config" / "kravit";
   const fs::path path = folder / "window.conf";
   fs::create_directories(folder);
   struct Case {
     std::string bytes;
-    std::string warning;
+    std::string warnings;
+    WindowConfig kept;
   };
+  const std::string ignoring = "kravit: ignoring ~/.config/kravit/window.conf: ";
   const Case cases[] = {
       {"width=1280\nheight=960\nfull screen=yes\n",
-       "kravit: ignoring ~/.config/kravit/window.conf: line 3: unknown key \"full screen\"\n"},
-      {"width=1280\nheight=tall\n",
-       "kravit: ignoring ~/.config/kravit/window.conf: line 2: height must be a whole number "
-       "from 1 to 16384\n"},
-      {std::string("\0\1\2\3\xff", 5),
-       "kravit: ignoring ~/.config/kravit/window.conf: line 1: not key=value\n"},
-      {std::string(100000, 'w'),
-       "kravit: ignoring ~/.config/kravit/window.conf: longer than 4096 bytes\n"},
+       ignoring + "line 3: unknown key \"full screen\"\n", {1280, 960, std::nullopt, std::nullopt}},
+      {"width=1280\nheight=tall\nfullscreen=yes\n",
+       ignoring + "line 2: height must be a whole number from 1 to 16384\n" + ignoring +
+           "a width without a height\n",
+       {std::nullopt, std::nullopt, true, std::nullopt}},
+      {std::string("\0\1\2\3\xff", 5), ignoring + "line 1: not key=value\n", {}},
+      // Junk says a little of itself, not a screenful.
+      {"a\nb\nc\nd\ne\nspeech=yes\n",
+       ignoring + "line 1: not key=value\n" + ignoring + "line 2: not key=value\n" + ignoring +
+           "line 3: not key=value\n" + ignoring + "2 more lines not understood\n",
+       {std::nullopt, std::nullopt, std::nullopt, std::nullopt, true}},
+      {std::string(100000, 'w'), ignoring + "longer than 4096 bytes\n", {}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.warning);
+    SCOPED_TRACE(c.warnings);
     kravit_test::write_file(path, c.bytes);
     Warnings warnings;
-    EXPECT_EQ(read_window_config(path, home.path(), warnings.file()), WindowConfig{});
-    EXPECT_EQ(warnings.text(), c.warning);
+    EXPECT_EQ(read_window_config(path, home.path(), warnings.file()), c.kept);
+    EXPECT_EQ(warnings.text(), c.warnings);
   }
   fs::remove(path);
   fs::create_directory(path);
@@ -93,6 +112,123 @@ TEST(WindowConfigFile, WhatCannotBeReadIsPassedOverWithOneLine) {
   EXPECT_EQ(read_window_config(path, home.path(), warnings.file()), WindowConfig{});
   EXPECT_EQ(warnings.text(),
             "kravit: ignoring ~/.config/kravit/window.conf: not a regular file\n");
+}
+
+// One slip of a hand-edit (line 3) costs that line: the speech choice
+// below it is kept, and the file, which a rewrite would rob of the line
+// the player wrote, is left as it is, the close saying why.
+TEST(WindowConfigFile, ADamagedLineKeepsTheRestAndTheFileLosesNothing) {
+  kravit_test::TemporaryDirectory home(fs::temp_directory_path() / "kravit-conf-XXXXXX");
+  const fs::path path = home.path() / "window.conf";
+  const std::string bytes = "width=1280\nheight=960\nscaling=Crt\nspeech=yes\n";
+  kravit_test::write_file(path, bytes);
+  Warnings warnings;
+  EXPECT_EQ(read_window_config(path, home.path(), warnings.file()),
+            (WindowConfig{1280, 960, std::nullopt, std::nullopt, true}));
+  EXPECT_FALSE(write_window_config(path, {800, 600, false, Scaling::sharp, true}, home.path(),
+                                   warnings.file()));
+  EXPECT_EQ(warnings.text(),
+            "kravit: ignoring ~/window.conf: line 3: scaling must be sharp, pixel-perfect, smooth "
+            "or crt\n"
+            "kravit: cannot remember the window in ~/window.conf: line 3: scaling must be sharp, "
+            "pixel-perfect, smooth or crt\n");
+  EXPECT_EQ(kravit_test::file_bytes(path), bytes);
+  EXPECT_EQ(std::distance(fs::directory_iterator(home.path()), fs::directory_iterator()), 1);
+}
+
+// What cannot be read whole is never replaced: not what is unreadable, nor
+// what is not a file, nor a file longer than any of ours.
+TEST(WindowConfigFile, WhatCouldNotBeReadWholeIsLeftAlone) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"unreadable",
+       [](const fs::path& p) {
+         kravit_test::write_file(p, "width=1280\nheight=960\nspeech=yes\n");
+         fs::permissions(p, fs::perms::none);
+       },
+       "Permission denied"},
+      {"a folder", [](const fs::path& p) { fs::create_directory(p); }, "not a regular file"},
+      {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+       "not a regular file"},
+      {"too long",
+       [](const fs::path& p) { kravit_test::write_file(p, "speech=yes\n" + std::string(5000, '#')); },
+       "longer than 4096 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    kravit_test::TemporaryDirectory home(fs::temp_directory_path() / "kravit-conf-XXXXXX");
+    const fs::path path = home.path() / "window.conf";
+    c.make(path);
+    if (c.why == "Permission denied" && ::access(path.c_str(), R_OK) == 0) {
+      fs::permissions(path, fs::perms::owner_all);
+      continue;  // read anyway, as by root
+    }
+    struct stat before {};
+    ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+    const std::string bytes = fs::is_regular_file(path) ? read_anyway(path) : "";
+    Warnings warnings;
+    EXPECT_EQ(read_window_config(path, home.path(), warnings.file()), WindowConfig{});
+    EXPECT_FALSE(write_window_config(path, {800, 600, false, Scaling::sharp, false}, home.path(),
+                                     warnings.file()));
+    EXPECT_EQ(warnings.text(), "kravit: ignoring ~/window.conf: " + c.why +
+                                   "\nkravit: cannot remember the window in ~/window.conf: " +
+                                   c.why + "\n");
+    struct stat after {};
+    ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(std::distance(fs::directory_iterator(home.path()), fs::directory_iterator()), 1);
+    if (!bytes.empty()) {
+      EXPECT_EQ(read_anyway(path), bytes);
+    }
+    fs::permissions(path, fs::perms::owner_all);
+  }
+}
+
+// A settings file kept elsewhere behind a link (a dotfiles folder) stays
+// behind it: the file it leads to, now or once made, gets the settings.
+TEST(WindowConfigFile, ALinkStaysALinkAndWhereItLeadsIsWritten) {
+  struct Case {
+    const char* what;
+    std::string link;  // relative to the folder of window.conf
+    std::optional<std::string> old;  // in the file it leads to
+    fs::path written;  // relative to home
+  };
+  const Case cases[] = {
+      {"relative", "../../dotfiles/kravit.conf", "width=1280\nheight=960\n", "dotfiles/kravit.conf"},
+      {"to a link", "../../dotfiles/second", "width=1280\nheight=960\n", "dotfiles/kravit.conf"},
+      {"to nothing yet", "../../dotfiles/kravit.conf", std::nullopt, "dotfiles/kravit.conf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    kravit_test::TemporaryDirectory home(fs::temp_directory_path() / "kravit-conf-XXXXXX");
+    const fs::path path = home.path() / ".config" / "kravit" / "window.conf";
+    fs::create_directories(path.parent_path());
+    fs::create_directories(home.path() / "dotfiles");
+    if (c.old) {
+      kravit_test::write_file(home.path() / c.written, *c.old);
+    }
+    fs::create_symlink("kravit.conf", home.path() / "dotfiles" / "second");
+    fs::create_symlink(c.link, path);
+    Warnings warnings;
+    const WindowConfig config{800, 600, true, Scaling::smooth, true};
+    EXPECT_TRUE(write_window_config(path, config, home.path(), warnings.file()));
+    EXPECT_EQ(warnings.text(), "");
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_EQ(fs::read_symlink(path), c.link);
+    EXPECT_EQ(kravit_test::file_bytes(home.path() / c.written), format_window_config(config));
+    EXPECT_EQ(read_window_config(path, home.path(), warnings.file()), config);
+    // No temporary file left, here or there.
+    EXPECT_EQ(std::distance(fs::directory_iterator(path.parent_path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(home.path() / "dotfiles"),
+                            fs::directory_iterator()),
+              2);
+  }
 }
 
 TEST(WindowConfigFile, AFolderThatCannotBeMadeIsOneLine) {

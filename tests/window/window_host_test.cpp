@@ -351,15 +351,15 @@ TEST(WindowHost, ItsOwnKeysActAndReachNoProgram) {
       EXPECT_EQ(image.at(x, 240), std::uint32_t(c.r) << 16 | c.g << 8 | c.b) << x;
     }
     const auto remembered = parse_window_config(kravit_test::file_bytes(home.config()));
-    EXPECT_EQ(remembered.problem, "");
+    EXPECT_TRUE(remembered.problems.empty());
     EXPECT_EQ(remembered.config.scaling, Scaling::pixel_perfect);
   }
 }
 
 // The window comes back as it was left: with no file the defaults (and
 // the file written at the end), with one its values, with a damaged one a
-// line on standard error and the defaults. The command line's scaling is
-// for its run only.
+// line on standard error, and the file left as the player wrote it. The
+// command line's scaling is for its run only.
 TEST(WindowHost, RemembersItselfBetweenRuns) {
   struct Case {
     const char* what;
@@ -406,8 +406,12 @@ TEST(WindowHost, RemembersItselfBetweenRuns) {
       EXPECT_EQ(warnings.rfind(c.warning_start, 0), 0u) << warnings;
       EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 1) << warnings;
     }
+    if (!c.warning_start.empty()) {
+      EXPECT_EQ(kravit_test::file_bytes(home.config()), *c.file);
+      continue;
+    }
     const auto kept = parse_window_config(kravit_test::file_bytes(home.config()));
-    ASSERT_EQ(kept.problem, "");
+    ASSERT_TRUE(kept.problems.empty());
     if (c.kept) {
       EXPECT_EQ(kept.config, *c.kept);
     } else {

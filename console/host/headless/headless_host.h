@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,7 +37,14 @@ class HeadlessHost : public Host {
   HeadlessHost(std::vector<Command> script, Time start_time_of_day,
                std::filesystem::path base_directory, SoundLog sound_log = SoundLog(),
                ScriptOutlets outlets = native_outlets(), SpeechLog speech_log = SpeechLog());
-  ~HeadlessHost() override { sound_log_.finish(); }
+  // A host never run still writes what it heard; a failure then has no
+  // run left to fail.
+  ~HeadlessHost() override {
+    try {
+      sound_log_.finish();
+    } catch (const std::exception&) {
+    }
+  }
 
   void present(const Frame& frame) override;
   // Shots are taken while the program waits: every picture is whole then.
@@ -58,7 +66,13 @@ class HeadlessHost : public Host {
   void restore_display() override {}
   void show_error(std::string_view) override {}
   void launch(std::string_view name, std::span<const Companion> companions) override;
-  int run(const std::function<int()>& program) override { return program(); }
+  // The sound still queued at the end counts as played: a log that cannot
+  // take it throws, the run's failure.
+  int run(const std::function<int()>& program) override {
+    const int status = program();
+    sound_log_.finish();
+    return status;
+  }
 
   // For tests: a key press as if the user typed it now.
   void press(KeyPress key) { keys_.push_back(key); }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "user_folders.h"
 
@@ -52,6 +53,37 @@ std::optional<std::string> read_small_file(const fs::path& path, std::string& wh
   return text;
 }
 
+// Where the link at `path` leads, links followed to the end; `path` when it
+// is none. Empty, and why, when that cannot be found.
+fs::path final_target(const fs::path& path, std::string& why) {
+  constexpr int kMostLinks = 40;  // as the kernel follows
+  fs::path at = path;
+  for (int links = 0; links <= kMostLinks; ++links) {
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(at, error);
+    if (error || !fs::is_symlink(status)) return at;  // missing: the file to make
+    const fs::path target = fs::read_symlink(at, error);
+    if (error) {
+      why = error.message();
+      return {};
+    }
+    at = target.is_absolute() ? target : at.parent_path() / target;
+  }
+  why = system_error(ELOOP);
+  return {};
+}
+
+// The lines of the reading's first problems as warnings, and how many more.
+void warn_of(std::FILE* warnings, const std::string& shown,
+             const std::vector<std::string>& problems) {
+  constexpr std::size_t kMostShown = 3;  // a file of junk would fill the terminal
+  for (std::size_t i = 0; i < problems.size() && i < kMostShown; ++i)
+    std::fprintf(warnings, "kravit: ignoring %s: %s\n", shown.c_str(), problems[i].c_str());
+  if (problems.size() > kMostShown)
+    std::fprintf(warnings, "kravit: ignoring %s: %zu more lines not understood\n", shown.c_str(),
+                 problems.size() - kMostShown);
+}
+
 bool write_all(int fd, const std::string& text) {
   for (std::size_t done = 0; done < text.size();) {
     const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
@@ -81,15 +113,14 @@ std::optional<fs::path> window_config_path(const char* xdg_config_home, const fs
 WindowConfig read_window_config(const fs::path& path, const fs::path& home, std::FILE* warnings) {
   std::string why;
   const auto text = read_small_file(path, why);
-  if (text) {
-    WindowConfigReading reading = parse_window_config(*text);
-    if (reading.problem.empty()) return reading.config;
-    why = reading.problem;
+  if (!text) {
+    if (!why.empty())
+      warn_of(warnings, shown_path(path, home), {why});
+    return {};
   }
-  if (!why.empty())
-    std::fprintf(warnings, "kravit: ignoring %s: %s\n", shown_path(path, home).c_str(),
-                 why.c_str());
-  return {};
+  WindowConfigReading reading = parse_window_config(*text);
+  warn_of(warnings, shown_path(path, home), reading.problems);
+  return reading.config;
 }
 
 bool write_window_config(const fs::path& path, const WindowConfig& config, const fs::path& home,
@@ -102,16 +133,31 @@ bool write_window_config(const fs::path& path, const WindowConfig& config, const
   std::error_code error;
   fs::create_directories(path.parent_path(), error);
   if (error) return fail(error.message());
-  std::string temporary = path.string() + ".XXXXXX";
+  std::string why;
+  const fs::path target = final_target(path, why);
+  if (target.empty()) return fail(why);
+  // Read again now: what is there at the close is what a rewrite would
+  // replace.
+  if (const auto old = read_small_file(target, why)) {
+    const WindowConfigReading reading = parse_window_config(*old);
+    if (!reading.problems.empty()) return fail(reading.problems.front());
+  } else if (!why.empty()) {
+    return fail(why);
+  }
+  struct stat old_info {};
+  const bool had_file = ::stat(target.c_str(), &old_info) == 0;
+  std::string temporary = target.string() + ".XXXXXX";
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return fail(system_error(errno));
+  // The permissions the player gave the file stay with it.
+  if (had_file) (void)::fchmod(fd, old_info.st_mode & 07777);
   const bool written = write_all(fd, format_window_config(config)) && ::fsync(fd) == 0;
   const int write_error = errno;
   if (::close(fd) != 0 || !written) {
     ::unlink(temporary.c_str());
     return fail(system_error(written ? errno : write_error));
   }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+  if (::rename(temporary.c_str(), target.c_str()) != 0) {
     const int rename_error = errno;
     ::unlink(temporary.c_str());
     return fail(system_error(rename_error));

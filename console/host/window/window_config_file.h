@@ -1,6 +1,7 @@
 // Where the window's settings are remembered for the user, and reading and
-// writing that file: a damaged one is passed over with a line on standard
-// error, one that cannot be written likewise; neither stops the game.
+// writing that file: what cannot be read in it is passed over with a line
+// on standard error, a file that cannot be written likewise; neither stops
+// the game.
 #pragma once
 
 #include <cstdio>
@@ -19,14 +20,18 @@ std::optional<std::filesystem::path> window_config_path(const char* xdg_config_h
                                                         const std::filesystem::path& home);
 
 // The settings in the file; none when it is missing. A file that cannot be
-// read or is damaged gives none and the line "kravit: ignoring PATH: WHY"
-// on `warnings`.
+// read gives none and the line "kravit: ignoring PATH: WHY" on `warnings`;
+// a damaged one the settings of the lines understood and such a line for
+// each that was not ("WHY" starting "line 3: "), the first few of them.
 WindowConfig read_window_config(const std::filesystem::path& path,
                                 const std::filesystem::path& home, std::FILE* warnings);
 
 // Writes the settings whole or not at all (a temporary file renamed over
 // the old one), making the folder when missing; a failure is a line on
-// `warnings`. True when written.
+// `warnings`. True when written. A file there that cannot be read whole,
+// or has a line not understood, is left as it is (and that said): it may
+// hold what the player wrote and this would lose. A symbolic link stays:
+// the file it leads to is the one written.
 bool write_window_config(const std::filesystem::path& path, const WindowConfig& config,
                          const std::filesystem::path& home, std::FILE* warnings);
 

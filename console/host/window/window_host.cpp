@@ -417,7 +417,10 @@ void WindowHost::release() {
   // The console has waited for what it wants heard; the device still holds
   // its latency's worth, which close lets play out.
   audio_.close();
-  sound_log_.finish();
+  try {
+    sound_log_.finish();  // normally done by run(), which tells a failure
+  } catch (const std::exception&) {
+  }
   picture_.reset();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -551,6 +554,7 @@ int WindowHost::run(const std::function<int()>& program) {
                              remote::shown_safely(*error).c_str(), nullptr);
   }
   if (failure) std::rethrow_exception(failure);
+  sound_log_.finish();
   return status;
 }
 
