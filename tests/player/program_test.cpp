@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -86,9 +87,10 @@ class Program {
 
   pid_t pid() const { return pid_; }
   // Its exit status once it has ended of itself.
-  int wait() { return end(false); }
-  // Ended as the window's close button would (SDL takes the signal so).
-  int close() { return end(true); }
+  int wait() { return end(0); }
+  // Ended as the window's close button would (SDL takes the signal so), or
+  // by another signal of those a window takes as its close.
+  int close(int signal = SIGTERM) { return end(signal); }
   // The same, but killed and nothing when it has not ended `within` then.
   std::optional<int> close_within(std::chrono::milliseconds within) {
     if (pid_ <= 0) return status_;
@@ -112,9 +114,9 @@ class Program {
   std::string standard_error() const { return kravit_test::file_bytes(err_); }
 
  private:
-  int end(bool signal) {
+  int end(int signal) {
     if (pid_ <= 0) return status_;
-    if (signal) ::kill(pid_, SIGTERM);
+    if (signal) ::kill(pid_, signal);
     int status = 0;
     waitpid(pid_, &status, 0);
     pid_ = -1;
@@ -234,6 +236,22 @@ TEST(WindowHostPlayer, TheGameSaysNothingOnStandardError) {
     EXPECT_EQ(game.close(), 0);
     EXPECT_EQ(game.standard_error(), "");
     // Its window is remembered, and that is all it wrote in the home.
+    EXPECT_TRUE(fs::is_regular_file(dir.path() / "home" / ".config" / "kravit" / "window.conf"));
+  }
+}
+
+// Interrupted at the terminal, ended by the system or left by a closed
+// terminal, the game ends as its window's close ends it: its exit status,
+// its window remembered.
+TEST(WindowHostPlayer, TheTerminalsSignalsCloseAsTheWindowDoes) {
+  if (!have_display()) GTEST_SKIP() << "no display";
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    kravit_test::TemporaryDirectory dir(fs::temp_directory_path() / "kravit-signal-XXXXXX");
+    Program game(KRAVIT_BINARY, at_home(dir));
+    ASSERT_TRUE(window_shown(dir));
+    EXPECT_EQ(game.close(signal), 0);
+    EXPECT_EQ(game.standard_error(), "");
     EXPECT_TRUE(fs::is_regular_file(dir.path() / "home" / ".config" / "kravit" / "window.conf"));
   }
 }

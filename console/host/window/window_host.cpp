@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 #include <langinfo.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <atomic>
@@ -100,6 +101,35 @@ bool let_titles_carry_utf8() {
   const char* current = std::setlocale(LC_CTYPE, nullptr);
   if (current && std::string_view(current) == "C") std::setlocale(LC_CTYPE, "C.UTF-8");
   return std::string_view(nl_langinfo(CODESET)) == "UTF-8";
+}
+
+// SDL turns SIGINT and SIGTERM into SDL_QUIT, the window's close; a
+// closed terminal's SIGHUP should close it alike (the window remembered,
+// the programs ending as on a close). SDL's handler takes only those two,
+// so the hangup is passed on as the SIGTERM it takes (raise is safe in a
+// handler). A run started under nohup keeps ignoring it, and where SDL
+// took no SIGTERM (asked not to) the hangup is left as it was.
+void hang_up(int) { ::raise(SIGTERM); }
+
+bool close_on_hangup() {
+  struct sigaction term{}, hangup{};
+  if (::sigaction(SIGTERM, nullptr, &term) != 0 || ::sigaction(SIGHUP, nullptr, &hangup) != 0)
+    return false;
+  const bool sdl_took_term = !(term.sa_flags & SA_SIGINFO) && term.sa_handler != SIG_DFL &&
+                             term.sa_handler != SIG_IGN;
+  if (!sdl_took_term || (hangup.sa_flags & SA_SIGINFO) || hangup.sa_handler != SIG_DFL)
+    return false;
+  struct sigaction action{};
+  action.sa_handler = hang_up;
+  sigemptyset(&action.sa_mask);
+  return ::sigaction(SIGHUP, &action, nullptr) == 0;
+}
+
+void stop_closing_on_hangup() {
+  struct sigaction action{};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGHUP, &action, nullptr);
 }
 
 // KRAVIT_FRAME_LOG names a file to which a line "SECONDS FRAME_NUMBER" is
@@ -216,6 +246,7 @@ class WindowHost final : public Host {
   Uint64 passing_until_ms_ = 0;
   std::unique_ptr<Screenshots> screenshots_;
   bool utf8_titles_ = false;
+  bool hangup_closes_ = false;  // SIGHUP closes the window as SIGTERM does
   Uint32 wake_event_ = 0;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;  // none when the CPU draws the picture
@@ -282,6 +313,7 @@ void WindowHost::open() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) cannot_open(driver_asked ? SDL_GetError() : kNoDisplay);
+  hangup_closes_ = close_on_hangup();
   wake_event_ = SDL_RegisterEvents(1);
   if (wake_event_ == static_cast<Uint32>(-1)) cannot_open("SDL has no user event type left");
 
@@ -426,6 +458,7 @@ void WindowHost::release() {
   frame_log_ = colour_log_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
+  if (std::exchange(hangup_closes_, false)) stop_closing_on_hangup();
   SDL_Quit();
 }
 
