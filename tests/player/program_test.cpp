@@ -317,8 +317,8 @@ std::optional<fs::path> first_file_in(const fs::path& folder) {
   return std::nullopt;
 }
 
-// The title tells the player of the layout key until it is used, of the
-// mute, of a new scaling and of a screenshot for a moment; the keys reach
+// The title tells the player of the layout key until it is used (and for
+// a moment when Latin letters are typed), of the mute, of a new scaling and of a screenshot for a moment; the keys reach
 // no program, the screenshot is the screen, and the window is remembered
 // with the scaling chosen.
 TEST(WindowHostPlayer, TheWindowsKeysShowInItsTitle) {
@@ -349,6 +349,12 @@ TEST(WindowHostPlayer, TheWindowsKeysShowInItsTitle) {
   const auto image = kravit_test::read_png(*shot);
   EXPECT_EQ(image.width, 640);
   EXPECT_EQ(image.height, 350);  // the menu, in mode 9
+  // A Latin letter typed under LAT brings the hint back for a moment.
+  game.key("Control_R");
+  EXPECT_EQ(game.title_becomes("KRAVIT — LAT"), "KRAVIT — LAT");
+  game.key("a");
+  EXPECT_EQ(game.title_becomes("KRAVIT — LAT (Правый Ctrl — РУС)"), "KRAVIT — LAT (Правый Ctrl — РУС)");
+  EXPECT_EQ(game.title_becomes("KRAVIT — LAT"), "KRAVIT — LAT");
   EXPECT_EQ(game.program().close(), 0);
 
   const std::string remembered =

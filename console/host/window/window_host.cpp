@@ -242,8 +242,7 @@ class WindowHost final : public Host {
   Extent windowed_size_;             // its size when last neither full screen nor maximised
   bool full_screen_ = false;
   TitleState title_state_;
-  std::optional<PassingMessage> passing_;
-  Uint64 passing_until_ms_ = 0;
+  PassingTitle passing_;
   std::unique_ptr<Screenshots> screenshots_;
   bool utf8_titles_ = false;
   bool hangup_closes_ = false;  // SIGHUP closes the window as SIGTERM does
@@ -600,7 +599,7 @@ void WindowHost::event_loop() {
       // moment, or else for as long as nothing happens.
       std::optional<Uint64> until;
       if (redraw_) until = next_redraw_ms_;
-      if (passing_) until = std::min(until.value_or(passing_until_ms_), passing_until_ms_);
+      if (const auto goes = passing_.until()) until = std::min(until.value_or(*goes), *goes);
       const Uint64 now = SDL_GetTicks64();
       if (!until) {
         got = SDL_WaitEvent(&event);
@@ -614,10 +613,7 @@ void WindowHost::event_loop() {
       handle(event);
       while (SDL_PollEvent(&event)) handle(event);
     }
-    if (passing_ && SDL_GetTicks64() >= passing_until_ms_) {
-      passing_.reset();
-      update_title();
-    }
+    if (passing_.expire(SDL_GetTicks64())) update_title();
     if (frame_waiting_ || (redraw_ && SDL_GetTicks64() >= next_redraw_ms_)) render();
   }
 }
@@ -707,6 +703,7 @@ void WindowHost::act(KeyTranslator::Action action) {
       break;
     case Action::kLayoutChanged:
       title_state_.layout_switched = true;
+      passing_.layout_switched();
       update_title();
       break;
     case Action::kScreenshot:
@@ -744,8 +741,7 @@ void WindowHost::switch_speech() {
 }
 
 void WindowHost::show_for_a_moment(PassingMessage message) {
-  passing_ = std::move(message);
-  passing_until_ms_ = SDL_GetTicks64() + kPassingMessageMilliseconds;
+  passing_.show(std::move(message), SDL_GetTicks64());
   update_title();
 }
 
@@ -774,6 +770,7 @@ void WindowHost::remember_window() {
 
 void WindowHost::deliver_translated_keys() {
   if (translated_.empty()) return;
+  if (passing_.typed(translated_, translator_.russian(), SDL_GetTicks64())) update_title();
   {
     std::lock_guard lock(key_mutex_);
     for (const KeyPress& key : translated_)
@@ -802,7 +799,7 @@ void WindowHost::set_full_screen(bool full) {
 
 void WindowHost::update_title() {
   title_state_.russian = translator_.russian();
-  SDL_SetWindowTitle(window_, window_title(name_, title_state_, passing_, utf8_titles_).c_str());
+  SDL_SetWindowTitle(window_, window_title(name_, title_state_, passing_.message(), utf8_titles_).c_str());
 }
 
 bool WindowHost::take_latest_frame() {
