@@ -59,6 +59,7 @@ class HeadlessHost : public Host {
   void show_error(std::string_view) override {}
   void launch(std::string_view name, std::span<const Companion> companions) override;
   int run(const std::function<int()>& program) override { return program(); }
+  void serve_launched_through(Host& outer) override { shared_as_ = &outer; }
 
   // For tests: a key press as if the user typed it now.
   void press(KeyPress key) { keys_.push_back(key); }
@@ -85,6 +86,7 @@ class HeadlessHost : public Host {
   SoundLog sound_log_;
   ScriptOutlets outlets_;
   SpeechLog speech_log_;
+  Host* shared_as_ = this;  // what launched programs are served through
 };
 
 // The host KRAVIT_SCRIPT and KRAVIT_CLOCK describe (for any program).

@@ -69,17 +69,13 @@ void WindowHost::wait(std::optional<Time> deadline) {
       woken_.wait(lock, ready);
     }
   }
-  sound_log_.played_until(now());
 }
 
 void WindowHost::speaker_play(const SoundEntry& entry) {
-  sound_log_.played_until(now());
-  sound_log_.play(entry);
   audio_.play(entry);
 }
 
 void WindowHost::speaker_cut(Time at) {
-  sound_log_.cut(at);
   audio_.cut(at);
 }
 
@@ -90,7 +86,7 @@ void WindowHost::restore_display() {
 
 void WindowHost::launch(std::string_view name, std::span<const Companion> companions) {
   pictures_.show_unshown();  // the launched program draws on from this picture
-  remote::launch_and_serve(*this, name, companions);
+  remote::launch_and_serve(*shared_as_, name, companions);
 }
 
 void WindowHost::announce(std::string_view text, Urgency urgency) {

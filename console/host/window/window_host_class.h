@@ -36,7 +36,6 @@
 #include "../kit/scaling.h"
 #include "../kit/time_of_day.h"
 #include "../scaling_mode.h"
-#include "../sound_log.h"
 #include "../window_title.h"
 #include "audio_device.h"
 #include "screenshot.h"
@@ -62,10 +61,6 @@ constexpr int kFallbackRefreshRate = 60;
 // screenshot's when it has saved one.
 enum Wake : Sint32 { kFrameReady, kHideWindow, kFlowEnded, kScreenshotDone };
 
-// The frame logs' lines (window_setup.cpp).
-void log_frame(std::FILE* log, std::chrono::system_clock::time_point at, long number);
-void log_colours(std::FILE* log, long number, const FrameCopy& frame);
-
 class WindowHost final : public Host {
  public:
   WindowHost(std::string_view program_name, std::optional<Scaling> scaling,
@@ -90,6 +85,8 @@ class WindowHost final : public Host {
   void launch(std::string_view name, std::span<const Companion> companions) override;
   void announce(std::string_view text, Urgency urgency) override;
   int run(const std::function<int()>& program) override;
+  void serve_launched_through(Host& outer) override { shared_as_ = &outer; }
+  void on_picture_shown(PictureShown listener) override { picture_shown_ = std::move(listener); }
 
  private:
   // Main thread.
@@ -123,13 +120,13 @@ class WindowHost final : public Host {
   const std::string name_;
   const SteadyClock::time_point start_ = SteadyClock::now();
   const Time start_time_of_day_ = local_time_of_day();
+  Host* shared_as_ = this;  // what launched programs are served through
 
   // Set before the program thread starts, read by both.
   std::chrono::nanoseconds frame_interval_{std::chrono::nanoseconds(std::chrono::seconds(1)) /
                                            kFallbackRefreshRate};
 
   // The program thread's (and, once it has ended, the main thread's).
-  SoundLog sound_log_ = SoundLog::from_environment();
   AudioDevice audio_{start_};
   FrameCopy drawn_;  // the program's latest picture, not yet handed over
   PacedPictures pictures_{std::nullopt, [this] { hand_over(); }};
@@ -165,9 +162,7 @@ class WindowHost final : public Host {
   FrameCopy shown_;
   KeyTranslator translator_;
   std::vector<KeyPress> translated_;
-  std::FILE* frame_log_ = nullptr;
-  std::FILE* colour_log_ = nullptr;
-  long frames_shown_ = 0;
+  PictureShown picture_shown_;  // set before the program thread starts
 
   // The frame hand-over: `latest_` is swapped in whole by the program thread
   // and out whole by the main thread, so neither sees the other's half-done

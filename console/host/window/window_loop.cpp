@@ -283,9 +283,7 @@ void WindowHost::render() {
   const bool drawn = picture_->draw(shown_, changed_, scaling_);
   if (drawn) changed_ = false;
   if (!drawn || !new_picture) return;
-  ++frames_shown_;
-  if (frame_log_) log_frame(frame_log_, std::chrono::system_clock::now(), frames_shown_);
-  if (colour_log_) log_colours(colour_log_, frames_shown_, shown_);
+  if (picture_shown_) picture_shown_(std::chrono::system_clock::now(), shown_.pixels);
 }
 
 }  // namespace console::host::window

@@ -91,32 +91,6 @@ void stop_closing_on_hangup() {
 
 }  // namespace
 
-// KRAVIT_FRAME_LOG names a file to which a line "SECONDS FRAME_NUMBER" is
-// appended whenever a new picture of the program has been presented (not
-// for redraws of the same one), in CLOCK_REALTIME seconds, so that a script
-// can set it against the moments it started the program or pressed a key.
-// Frame 0 is the moment the host's clock started, the zero of the times in
-// KRAVIT_SOUND_LOG.
-void log_frame(std::FILE* log, std::chrono::system_clock::time_point at, long number) {
-  const long long us =
-      std::chrono::duration_cast<std::chrono::microseconds>(at.time_since_epoch()).count();
-  std::fprintf(log, "%lld.%06lld %ld\n", us / 1000000, us % 1000000, number);
-  std::fflush(log);
-}
-
-// KRAVIT_FRAME_COLOURS names a file to which a line "FRAME_NUMBER" and the
-// number of pixels of each of the 16 colours is appended for every new
-// picture presented, so that a test can tell a whole picture from one
-// drawn halfway (a tile or a box missing) without the pictures themselves.
-void log_colours(std::FILE* log, long number, const FrameCopy& frame) {
-  std::array<long, 16> counts{};
-  for (const std::uint8_t index : frame.pixels) ++counts[index & 0x0F];
-  std::fprintf(log, "%ld", number);
-  for (const long count : counts) std::fprintf(log, " %ld", count);
-  std::fprintf(log, "\n");
-  std::fflush(log);
-}
-
 WindowHost::WindowHost(std::string_view program_name, std::optional<Scaling> scaling,
                        std::optional<bool> speech)
     : name_(program_name), asked_scaling_(scaling), asked_speech_(speech) {
@@ -182,21 +156,6 @@ void WindowHost::open() {
   audio_.open(name_);
   screenshots_ = std::make_unique<Screenshots>([this] { wake_main_thread(kScreenshotDone); });
   remember_at_close_ = true;
-  // Last, so that a window that cannot open leaves nothing in the log.
-  if (const char* path = std::getenv("KRAVIT_FRAME_LOG"); path && *path) {
-    frame_log_ = std::fopen(path, "a");
-    if (!frame_log_) throw std::runtime_error(std::string("cannot write the frame log ") + path);
-    const auto since_start = SteadyClock::now() - start_;
-    log_frame(frame_log_,
-              std::chrono::system_clock::now() -
-                  std::chrono::duration_cast<std::chrono::system_clock::duration>(since_start),
-              0);
-  }
-  if (const char* path = std::getenv("KRAVIT_FRAME_COLOURS"); path && *path) {
-    colour_log_ = std::fopen(path, "a");
-    if (!colour_log_)
-      throw std::runtime_error(std::string("cannot write the frame colour log ") + path);
-  }
 }
 
 // The size the player left it at, as far as this display holds it; else
@@ -285,13 +244,9 @@ void WindowHost::release() {
   // The console has waited for what it wants heard; the device still holds
   // its latency's worth, which close lets play out.
   audio_.close();
-  sound_log_.finish();
   picture_.reset();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
-  if (frame_log_) std::fclose(frame_log_);
-  if (colour_log_) std::fclose(colour_log_);
-  frame_log_ = colour_log_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
   if (std::exchange(hangup_closes_, false)) stop_closing_on_hangup();
