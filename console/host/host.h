@@ -139,6 +139,19 @@ class Host {
   // Runs the program's flow, on whatever thread the host needs it on, and
   // returns its exit status once it has ended.
   virtual int run(const std::function<int()>& program) = 0;
+
+  // For a host wrapped in another (the recording of its outputs): the
+  // programs it launches are served through `outer`, so that what they
+  // play and say goes where the running program's does.
+  virtual void serve_launched_through(Host& /*outer*/) {}
+
+  // A new picture of the program has reached the player's eyes, at `at`
+  // (the system's wall clock): called by a host that shows its pictures
+  // later than they are presented (the window, on its own thread), once
+  // for each. The pixels are the picture's colour indices.
+  using PictureShown =
+      std::function<void(std::chrono::system_clock::time_point at, std::span<const std::uint8_t>)>;
+  virtual void on_picture_shown(PictureShown /*listener*/) {}
 };
 
 }  // namespace console::host

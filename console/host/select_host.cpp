@@ -6,6 +6,7 @@
 #include <string>
 
 #include "headless/headless_host.h"
+#include "recording_host.h"
 #include "remote/client_host.h"
 #include "window/window_host.h"
 
@@ -40,12 +41,16 @@ std::string host_names() {
 
 std::unique_ptr<Host> make_host_from_environment(std::string_view program_name,
                                                  const HostOptions& options) {
-  // A program launched by another one shares its host.
+  // A program launched by another one shares its host, whose recording
+  // has what it plays and says already.
   if (auto client = remote::make_client_host_from_environment()) return client;
   const char* chosen = std::getenv("KRAVIT_HOST");
   const std::string_view name = chosen ? chosen : kHosts.front().name;
-  for (const Choice& choice : kHosts)
-    if (choice.name == name) return choice.make(program_name, options);
+  for (const Choice& choice : kHosts) {
+    if (choice.name != name) continue;
+    Recordings recordings = Recordings::from_environment();
+    return recorded(choice.make(program_name, options), std::move(recordings));
+  }
   throw std::runtime_error("KRAVIT_HOST is \"" + std::string(name) + "\"; it must be " +
                            host_names());
 }

@@ -1,5 +1,6 @@
 #include "window_title.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "../cp866.h"
@@ -72,12 +73,53 @@ PassingMessage speech_switched(bool on) {
           Scaling::sharp};
 }
 
+PassingMessage layout_hint() {
+  return {PassingMessage::Kind::layout_hint, "", Scaling::sharp};
+}
+
+bool PassingTitle::show(PassingMessage message, std::uint64_t now_ms) {
+  message_ = std::move(message);
+  until_ms_ = now_ms + kPassingMessageMilliseconds;
+  return true;
+}
+
+bool PassingTitle::typed(std::span<const KeyPress> keys, bool russian, std::uint64_t now_ms) {
+  if (russian) return false;
+  const auto latin = [](const KeyPress& key) {
+    const char c = static_cast<char>(key.character);
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  };
+  if (std::none_of(keys.begin(), keys.end(), latin)) return false;
+  const bool shown = message_ && message_->kind == PassingMessage::Kind::layout_hint;
+  if (!shown) message_ = layout_hint();
+  until_ms_ = now_ms + kLayoutHintMilliseconds;
+  return !shown;
+}
+
+bool PassingTitle::layout_switched() {
+  if (!message_ || message_->kind != PassingMessage::Kind::layout_hint) return false;
+  message_.reset();
+  return true;
+}
+
+bool PassingTitle::expire(std::uint64_t now_ms) {
+  if (!message_ || now_ms < until_ms_) return false;
+  message_.reset();
+  return true;
+}
+
+std::optional<std::uint64_t> PassingTitle::until() const {
+  if (!message_) return std::nullopt;
+  return until_ms_;
+}
+
 std::string window_title(std::string_view name, const TitleState& state,
                          const std::optional<PassingMessage>& message, bool utf8) {
   const Words& words = utf8 ? kRussianWords : kAsciiWords;
   std::string title(name);
   title += words.dash;
-  if (message) {
+  const bool hint = message && message->kind == PassingMessage::Kind::layout_hint;
+  if (message && !hint) {
     switch (message->kind) {
       case PassingMessage::Kind::screenshot_saved:
         title += words.saved;
@@ -100,12 +142,14 @@ std::string window_title(std::string_view name, const TitleState& state,
       case PassingMessage::Kind::speech_off:
         title += words.speech_off;
         break;
+      case PassingMessage::Kind::layout_hint:
+        break;
     }
     title += printable(message->detail, utf8);
     return title;
   }
   title += state.russian ? words.russian : words.latin;
-  if (!state.layout_switched) title += words.hint;
+  if (!state.layout_switched || hint) title += words.hint;
   if (state.muted) title += words.muted;
   return title;
 }

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -87,9 +88,10 @@ class Program {
 
   pid_t pid() const { return pid_; }
   // Its exit status once it has ended of itself.
-  int wait() { return end(false); }
-  // Ended as the window's close button would (SDL takes the signal so).
-  int close() { return end(true); }
+  int wait() { return end(0); }
+  // Ended as the window's close button would (SDL takes the signal so), or
+  // by another signal of those a window takes as its close.
+  int close(int signal = SIGTERM) { return end(signal); }
   // The same, but killed and nothing when it has not ended `within` then.
   std::optional<int> close_within(std::chrono::milliseconds within) {
     if (pid_ <= 0) return status_;
@@ -113,9 +115,9 @@ class Program {
   std::string standard_error() const { return kravit_test::file_bytes(err_); }
 
  private:
-  int end(bool signal) {
+  int end(int signal) {
     if (pid_ <= 0) return status_;
-    if (signal) ::kill(pid_, SIGTERM);
+    if (signal) ::kill(pid_, signal);
     int status = 0;
     waitpid(pid_, &status, 0);
     pid_ = -1;
@@ -239,6 +241,22 @@ TEST(WindowHostPlayer, TheGameSaysNothingOnStandardError) {
   }
 }
 
+// Interrupted at the terminal, ended by the system or left by a closed
+// terminal, the game ends as its window's close ends it: its exit status,
+// its window remembered.
+TEST(WindowHostPlayer, TheTerminalsSignalsCloseAsTheWindowDoes) {
+  if (!have_display()) GTEST_SKIP() << "no display";
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    kravit_test::TemporaryDirectory dir(fs::temp_directory_path() / "kravit-signal-XXXXXX");
+    Program game(KRAVIT_BINARY, at_home(dir));
+    ASSERT_TRUE(window_shown(dir));
+    EXPECT_EQ(game.close(signal), 0);
+    EXPECT_EQ(game.standard_error(), "");
+    EXPECT_TRUE(fs::is_regular_file(dir.path() / "home" / ".config" / "kravit" / "window.conf"));
+  }
+}
+
 // The game alone (no title program beside it), its window found by its
 // process and given the keys.
 class WindowedGame {
@@ -300,8 +318,8 @@ std::optional<fs::path> first_file_in(const fs::path& folder) {
   return std::nullopt;
 }
 
-// The title tells the player of the layout key until it is used, of the
-// mute, of a new scaling and of a screenshot for a moment; the keys reach
+// The title tells the player of the layout key until it is used (and for
+// a moment when Latin letters are typed), of the mute, of a new scaling and of a screenshot for a moment; the keys reach
 // no program, the screenshot is the screen, and the window is remembered
 // with the scaling chosen.
 TEST(WindowHostPlayer, TheWindowsKeysShowInItsTitle) {
@@ -332,6 +350,12 @@ TEST(WindowHostPlayer, TheWindowsKeysShowInItsTitle) {
   const auto image = kravit_test::read_png(*shot);
   EXPECT_EQ(image.width, 640);
   EXPECT_EQ(image.height, 350);  // the menu, in mode 9
+  // A Latin letter typed under LAT brings the hint back for a moment.
+  game.key("Control_R");
+  EXPECT_EQ(game.title_becomes("KRAVIT — LAT"), "KRAVIT — LAT");
+  game.key("a");
+  EXPECT_EQ(game.title_becomes("KRAVIT — LAT (Правый Ctrl — РУС)"), "KRAVIT — LAT (Правый Ctrl — РУС)");
+  EXPECT_EQ(game.title_becomes("KRAVIT — LAT"), "KRAVIT — LAT");
   EXPECT_EQ(game.program().close(), 0);
 
   const std::string remembered =

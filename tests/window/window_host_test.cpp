@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "console/host/ega_colours.h"
+#include "console/host/recording_host.h"
 #include "console/host/window/audio_device.h"
 #include "console/host/window_config.h"
 #include "support/headless_runner.h"
@@ -62,16 +63,17 @@ class TestHome {
 
 // A window on the display if there is one, else on SDL's offscreen driver,
 // which has everything but a screen; nothing when neither opens. Its
-// settings are kept in the test's home, which must outlive it.
+// settings are kept in the test's home, which must outlive it; its
+// outputs recorded as the environment says, as every host's are.
 std::unique_ptr<Host> window_host_for_test(ScopedEnvironment& environment, const TestHome&,
                                            std::optional<Scaling> scaling = std::nullopt) {
   try {
-    return make_window_host("KRAVIT", scaling);
+    return recorded(make_window_host("KRAVIT", scaling), Recordings::from_environment());
   } catch (const std::runtime_error&) {
   }
   environment.set("SDL_VIDEODRIVER", "offscreen");
   try {
-    return make_window_host("KRAVIT", scaling);
+    return recorded(make_window_host("KRAVIT", scaling), Recordings::from_environment());
   } catch (const std::runtime_error&) {
     return nullptr;
   }

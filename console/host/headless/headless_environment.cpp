@@ -42,9 +42,8 @@ std::unique_ptr<Host> make_headless_host_from_environment(std::string_view) {
   std::optional<std::string_view> clock;
   if (const char* text = std::getenv("KRAVIT_CLOCK"); text && *text) clock = text;
   const Time start = script_time_of_day(clock, "KRAVIT_CLOCK");
-  return std::make_unique<HeadlessHost>(std::move(script), start, std::filesystem::current_path(),
-                                        SoundLog::from_environment(), native_outlets(),
-                                        SpeechLog::from_environment());
+  // Its logs are written by the recording wrapped around every host.
+  return std::make_unique<HeadlessHost>(std::move(script), start, std::filesystem::current_path());
 }
 
 }  // namespace console::host

@@ -82,7 +82,7 @@ bool HeadlessHost::run_next_command() {
 }
 
 void HeadlessHost::launch(std::string_view name, std::span<const Companion> companions) {
-  outlets_.launch(*this, name, companions);
+  outlets_.launch(*shared_as_, name, companions);
 }
 
 }  // namespace console::host

@@ -1,8 +1,8 @@
 // The headless host: a script of keys, a virtual clock, PNG shots.
 #pragma once
 
-#include <filesystem>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -73,6 +73,7 @@ class HeadlessHost : public Host {
     sound_log_.finish();
     return status;
   }
+  void serve_launched_through(Host& outer) override { shared_as_ = &outer; }
 
   // For tests: a key press as if the user typed it now.
   void press(KeyPress key) { keys_.push_back(key); }
@@ -99,6 +100,7 @@ class HeadlessHost : public Host {
   SoundLog sound_log_;
   ScriptOutlets outlets_;
   SpeechLog speech_log_;
+  Host* shared_as_ = this;  // what launched programs are served through
 };
 
 // The host KRAVIT_SCRIPT and KRAVIT_CLOCK describe (for any program).
