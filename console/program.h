@@ -35,7 +35,7 @@ int run_on_host(host::Host& host, const std::function<void()>& flow,
 
 // A program's main: its command line (argc and argv as main has them), then
 // the same on the host the environment chooses. Defined beside the hosts
-// (console/host/program_main.cpp), which a program links and the console's
+// (console/host/main/program_main.cpp), which a program links and the console's
 // core does not.
 int program_main(const ProgramDescription& program, int argc, char** argv,
                  const std::function<void()>& flow);

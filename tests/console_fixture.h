@@ -9,7 +9,7 @@
 
 #include "console/console_core.h"
 #include "console/host/headless/headless_host.h"
-#include "console/host/pc_keys.h"
+#include "console/host/kit/pc_keys.h"
 
 namespace kravit_test {
 

@@ -19,7 +19,7 @@
 #include "game/menu.h"
 #include "game/player_directory.h"
 #include "title_animation/title.h"
-#include "web/durable_files.h"
+#include "console/host/web_files/durable_files.h"
 #include "web/module_programs.h"
 
 extern "C" {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "console/host/companions.h"
+#include "console/host/kit/companions.h"
 #include "console/program.h"
 
 namespace console::host {

@@ -1,7 +1,7 @@
 // The recording wrapped around every host: the sound and speech logs at the
 // host's own time, the pictures it tells of, and what a launched program
 // plays and says, which reaches the recording through the host.
-#include "console/host/recording_host.h"
+#include "console/host/kit/recording_host.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "console/host/command_line.h"
+#include "console/host/kit/command_line.h"
 #include "console/host/kit/scaling.h"
-#include "console/host/window_config.h"
+#include "console/host/kit/window_config.h"
 
 namespace console::host {
 namespace {

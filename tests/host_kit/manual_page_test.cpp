@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "console/host/command_line.h"
+#include "console/host/kit/command_line.h"
 
 namespace console::host {
 namespace {

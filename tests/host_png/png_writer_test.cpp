@@ -2,7 +2,7 @@
 // unchecked values could pass: refused as a file that cannot be written,
 // with nothing of libpng's left allocated (the leak check of the sanitised
 // build sees that).
-#include "console/host/png_writer.h"
+#include "console/host/png/png_writer.h"
 
 #include <gtest/gtest.h>
 

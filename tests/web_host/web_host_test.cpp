@@ -6,7 +6,7 @@
 #include "console/console.h"
 #include "console/console_core.h"
 #include "console/host/headless/headless_host.h"
-#include "console/host/shown_frame.h"
+#include "console/host/kit/shown_frame.h"
 #include "console/program.h"
 #include "web/module_programs.h"
 

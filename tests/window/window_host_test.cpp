@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "console/host/ega_colours.h"
-#include "console/host/recording_host.h"
+#include "console/host/kit/recording_host.h"
 #include "console/host/window/audio_device.h"
-#include "console/host/window_config.h"
+#include "console/host/kit/window_config.h"
 #include "support/headless_runner.h"
 #include "support/test_files.h"
 #include "scoped_environment.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "console/host/window/window_host.h"
-#include "console/host/window_config.h"
+#include "console/host/kit/window_config.h"
 #include "fake_session_bus.h"
 #include "scoped_environment.h"
 #include "support/test_files.h"

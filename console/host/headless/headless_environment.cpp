@@ -6,7 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "../png_writer.h"
+#include "../png/png_writer.h"
 #include "../remote/launch_server.h"
 #include "headless_host.h"
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "../companions.h"
+#include "../kit/companions.h"
 #include "../host.h"
 #include "../kit/time_of_day.h"
-#include "../sound_log.h"
-#include "../speech_log.h"
+#include "../kit/sound_log.h"
+#include "../kit/speech_log.h"
 #include "script.h"
 
 namespace console::host {

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "../../cp866.h"
-#include "../pc_keys.h"
+#include "../kit/pc_keys.h"
 
 namespace console::host {
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "../../cp866.h"
-#include "../pc_keys.h"
+#include "../kit/pc_keys.h"
 #include "dom_keys.h"
 
 namespace console::host {

@@ -15,7 +15,7 @@
 
 #include <vector>
 
-#include "../scaling_mode.h"
+#include "scaling_mode.h"
 
 namespace console::host {
 

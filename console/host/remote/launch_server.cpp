@@ -19,7 +19,7 @@
 #include <optional>
 #include <vector>
 
-#include "../companions.h"
+#include "../kit/companions.h"
 #include "../kit/own_directory.h"
 #include "error_text.h"
 #include "protocol.h"

@@ -9,7 +9,7 @@
 
 #include "../kit/scaling.h"
 #include "../kit/time_of_day.h"
-#include "../window_title.h"
+#include "../kit/window_title.h"
 #include "../kit/square_wave.h"
 #include "../keys/dom_keys.h"
 

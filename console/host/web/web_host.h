@@ -9,14 +9,14 @@
 #include <string_view>
 #include <vector>
 
-#include "../companions.h"
+#include "../kit/companions.h"
 #include "../host.h"
 #include "../keys/key_translation.h"
 #include "../kit/picture_pacing.h"
-#include "../shown_frame.h"
-#include "../sound_log.h"
-#include "../speech_log.h"
-#include "../window_title.h"
+#include "../kit/shown_frame.h"
+#include "../kit/sound_log.h"
+#include "../kit/speech_log.h"
+#include "../kit/window_title.h"
 #include "screen_rows.h"
 
 namespace console::host {

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "../png_writer.h"
+#include "../png/png_writer.h"
 
 namespace console::host {
 

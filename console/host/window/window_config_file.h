@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "../window_config.h"
+#include "../kit/window_config.h"
 
 namespace console::host {
 

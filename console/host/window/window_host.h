@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "../host.h"
-#include "../scaling_mode.h"
+#include "../kit/scaling_mode.h"
 
 namespace console::host {
 

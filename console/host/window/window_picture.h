@@ -7,7 +7,7 @@
 
 #include <SDL.h>
 
-#include "../scaling_mode.h"
+#include "../kit/scaling_mode.h"
 
 #include <array>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "ega_colours.h"
+#include "../ega_colours.h"
 
 namespace console::host {
 

@@ -1,4 +1,4 @@
-#include "console/host/window_title.h"
+#include "console/host/kit/window_title.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "host.h"
+#include "../host.h"
 #include "scaling_mode.h"
 
 namespace console::host {

@@ -1,4 +1,4 @@
-#include "console/host/window_config.h"
+#include "console/host/kit/window_config.h"
 
 #include <gtest/gtest.h>
 

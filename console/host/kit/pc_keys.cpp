@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "../cp866.h"
+#include "../../cp866.h"
 
 namespace console::host {
 

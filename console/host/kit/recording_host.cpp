@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "kit/clock.h"
+#include "clock.h"
 
 namespace console::host {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string_view>
 
-#include "host.h"
-#include "scaling_mode.h"
+#include "../host.h"
+#include "../kit/scaling_mode.h"
 
 namespace console::host {
 

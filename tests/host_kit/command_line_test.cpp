@@ -1,4 +1,4 @@
-#include "console/host/command_line.h"
+#include "console/host/kit/command_line.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "shown_frame.h"
+#include "../kit/shown_frame.h"
 
 namespace console::host {
 

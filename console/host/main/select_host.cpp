@@ -5,10 +5,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "headless/headless_host.h"
-#include "recording_host.h"
-#include "remote/client_host.h"
-#include "window/window_host.h"
+#include "../headless/headless_host.h"
+#include "../kit/recording_host.h"
+#include "../remote/client_host.h"
+#include "../window/window_host.h"
 
 namespace console::host {
 

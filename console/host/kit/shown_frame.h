@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host.h"
+#include "../host.h"
 
 namespace console::host {
 

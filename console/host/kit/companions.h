@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "host.h"
+#include "../host.h"
 
 namespace console::host {
 

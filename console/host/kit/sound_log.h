@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "host.h"
+#include "../host.h"
 #include "log_file.h"
 
 namespace console::host {

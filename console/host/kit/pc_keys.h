@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "host.h"
+#include "../host.h"
 
 namespace console::host {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "host.h"
+#include "../host.h"
 #include "log_file.h"
 
 namespace console::host {

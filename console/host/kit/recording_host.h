@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "host.h"
+#include "../host.h"
 #include "sound_log.h"
 #include "speech_log.h"
 

@@ -1,6 +1,6 @@
 #include "command_line.h"
 
-#include "kit/window_keys.h"
+#include "window_keys.h"
 
 namespace console::host {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "../program.h"
-#include "command_line.h"
+#include "../../program.h"
+#include "../kit/command_line.h"
 #include "select_host.h"
 #include "standard_descriptors.h"
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "host.h"
+#include "../host.h"
 
 namespace console::host {
 

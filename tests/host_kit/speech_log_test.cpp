@@ -1,7 +1,7 @@
 // The speech log: one line an announcement, its time, its urgency and its
 // text, each line whole whatever the text holds; a log that cannot be
 // written is refused at the start, naming its variable.
-#include "console/host/speech_log.h"
+#include "console/host/kit/speech_log.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,6 +1,6 @@
 // The sound log given times that a sum or difference would overflow: the
 // entry must be judged by where it really ends.
-#include "console/host/sound_log.h"
+#include "console/host/kit/sound_log.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

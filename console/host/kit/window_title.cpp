@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "../cp866.h"
+#include "../../cp866.h"
 
 namespace console::host {
 
