@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 #include <utility>
 
 #include "circle.h"
@@ -39,7 +40,12 @@ bool is_colour(int c) { return c >= 0 && c <= kHighestColour; }
 Console::Console(host::Host& host, const ProgramDescription& program)
     : host_(host), program_(program), sound_(host, program.sound), speech_(host) {}
 
-Console& Console::active() { return *g_active; }
+Console& Console::active() {
+  // A programming error of the caller's, not a run-time error of the program.
+  if (g_active == nullptr)
+    throw std::logic_error("console::Console::active(): no console is active for this operation");
+  return *g_active;
+}
 Console::Activation::Activation(Console& console) : previous_(g_active) { g_active = &console; }
 Console::Activation::~Activation() { g_active = previous_; }
 

@@ -106,7 +106,8 @@ class Console {
   const Screen& screen() const { return screen_; }
   host::Host& host() { return host_; }
 
-  // The console the free functions of console.h act on.
+  // The console the free functions of console.h act on; std::logic_error
+  // when there is none (an operation called outside any Activation).
   static Console& active();
   class Activation {
    public:

@@ -1,5 +1,6 @@
 // What an operation hands the host: a picture when it has drawn and
-// succeeded, the host's own failure to take it, nothing when it failed.
+// succeeded, the host's own failure to take it, nothing when it failed;
+// and which console the free functions act on.
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -76,6 +77,28 @@ TEST(OperationPicture, TheHostsRefusalIsTheOperationsButNeverHidesItsOwnError) {
     host.refuse = false;
     console.set_pixel(1, 1, 2);
     EXPECT_EQ(host.shown_pixels()[640 + 1], 2);
+  }
+}
+
+TEST(ActiveConsole, TheFreeFunctionsActOnTheActivatedConsoleAndFailPlainlyWithoutOne) {
+  EXPECT_THROW(console::print_text("A"), std::logic_error);
+  RefusingHost outer_host, inner_host;
+  console::Console outer(outer_host), inner(inner_host);
+  {
+    console::Console::Activation outer_active(outer);
+    {
+      console::Console::Activation inner_active(inner);
+      EXPECT_EQ(&console::Console::active(), &inner);
+    }
+    EXPECT_EQ(&console::Console::active(), &outer);
+    console::set_screen_mode(9);
+    EXPECT_EQ(outer.screen().mode(), 9);
+  }
+  try {
+    console::Console::active();
+    ADD_FAILURE() << "no error with no console active";
+  } catch (const std::logic_error& e) {
+    EXPECT_NE(std::string(e.what()).find("active()"), std::string::npos) << e.what();
   }
 }
 
