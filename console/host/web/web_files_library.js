@@ -5,7 +5,7 @@
 // files it changed; the other tabs are told which, and read those fresh
 // before their next look.
 mergeInto(LibraryManager.library, {
-  $KravitFiles__deps: ['$FS', '$IDBFS', '$MEMFS'],
+  $KravitFiles__deps: ['$FS', '$IDBFS', '$MEMFS', '$KravitEventKind'],
   $KravitFiles__postset: 'KravitFiles.init();',
   $KravitFiles: {
     lockName: 'kravit-player-files',
@@ -47,7 +47,7 @@ mergeInto(LibraryManager.library, {
         importCities: function(bytes) {
           return new Promise(function(resolve) {
             KravitFiles.imports.push({ bytes: bytes, resolve: resolve });
-            Module.kravitWeb.push({ kind: 5 });
+            Module.kravitWeb.push({ kind: KravitEventKind.pageRequest });
           });
         },
         // False when the browser keeps none of the player's files, which
