@@ -170,7 +170,7 @@ mergeInto(LibraryManager.library, {
     // A damaged record is left out and the player told; the page's own
     // copy (the shipped file, on a first look) is used instead.
     skipDamaged: function(path, why) {
-      console.warn(`KRAVIT: the stored ${path} is damaged (${why}): not used`);
+      console.warn(`kravit: the stored ${path} is damaged (${why}): not used`);
       if (Module.kravitPage && Module.kravitPage.damaged) Module.kravitPage.damaged(String(path).split('/').pop());
     },
 
@@ -226,7 +226,7 @@ mergeInto(LibraryManager.library, {
       delete KravitFiles.stale[path];
       KravitFiles.database((error, db) => {
         if (error) {
-          console.warn(`KRAVIT: ${path} not read again: ${error}`);
+          console.warn(`kravit: ${path} not read again: ${error}`);
           return then();
         }
         KravitFiles.within('IndexedDB read', (done) => {
@@ -235,7 +235,7 @@ mergeInto(LibraryManager.library, {
           request.onsuccess = () => { done(null, request.result); };
           request.onerror = (e) => { e.preventDefault(); done(request.error); };
         }, (error, record) => {
-          if (error) console.warn(`KRAVIT: ${path} not read again: ${error}`);
+          if (error) console.warn(`kravit: ${path} not read again: ${error}`);
           else if (record !== undefined) {
             const why = KravitFiles.damage(path, record);
             if (why) KravitFiles.skipDamaged(path, why);

@@ -38,7 +38,7 @@ mergeInto(LibraryManager.library, {
       if (value === null || value === undefined) return 1;
       var rate = Number(value);
       if (value !== '' && isFinite(rate) && rate > 0) return rate;
-      Module.kravitPage.report('KRAVIT: timescale must be a number above 0, not "' + value + '"');
+      Module.kravitPage.report('kravit: timescale must be a number above 0, not "' + value + '"');
       return 1;
     },
     // The host's time at the page's `pageMs`, and the page's milliseconds
