@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
 #include <limits>
+#include <stdexcept>
 #include <utility>
 
 #include "circle.h"
@@ -40,20 +40,21 @@ bool is_colour(int c) { return c >= 0 && c <= kHighestColour; }
 Console::Console(host::Host& host, const ProgramDescription& program)
     : host_(host), program_(program), sound_(host, program.sound), speech_(host) {}
 
-Console& Console::active() { return *g_active; }
+Console& Console::active() {
+  // A programming error of the caller's, not a run-time error of the program.
+  if (g_active == nullptr)
+    throw std::logic_error("console::Console::active(): no console is active for this operation");
+  return *g_active;
+}
 Console::Activation::Activation(Console& console) : previous_(g_active) { g_active = &console; }
 Console::Activation::~Activation() { g_active = previous_; }
 
 Console::Step::Step(Console& console, Draws draws)
-    : console_(console), draws_(draws), exceptions_on_entry_(std::uncaught_exceptions()) {
+    : console_(console), draws_(draws) {
   ++console_.operations_;
   if (console_.host_.closed()) throw ProgramClosed();
   console_.take_host_keys();
   console_.keyboard_.run_due_handler();
-}
-
-Console::Step::~Step() noexcept(false) {
-  if (draws_ == Draws::yes && std::uncaught_exceptions() == exceptions_on_entry_) console_.show();
 }
 
 std::optional<KeyPress> Console::take_host_key() {
@@ -90,13 +91,15 @@ int Console::colour_or_foreground(std::optional<int> colour) const {
 
 void Console::set_screen_mode(int mode) {
   Step step(*this, Draws::yes);
-  if (mode == screen_.mode()) return step.nothing_drawn();
+  if (mode == screen_.mode()) return;  // nothing to hand over
   if (!screen_.set_mode(mode)) illegal_function_call();
+  step.finish();
 }
 
 void Console::clear_screen() {
   Step step(*this, Draws::yes);
   screen_.clear();
+  step.finish();
 }
 
 void Console::set_colours(int foreground, int background) {
@@ -105,6 +108,7 @@ void Console::set_colours(int foreground, int background) {
     illegal_function_call();
   screen_.foreground = foreground;
   screen_.set_palette_register(0, static_cast<std::uint8_t>(background));
+  step.finish();
 }
 
 void Console::move_cursor(int row, int column) {
@@ -118,17 +122,20 @@ void Console::move_cursor(int row, int column) {
 void Console::print_text(std::string_view text) {
   Step step(*this, Draws::yes);
   screen_.print(text);
+  step.finish();
 }
 
 void Console::new_line() {
   Step step(*this, Draws::yes);
   screen_.new_line();
+  step.finish();
 }
 
 void Console::print_spaces(int count) {
   Step step(*this, Draws::yes);
   if (count < 0 || count > kMostSpaces) illegal_function_call();
   screen_.print(std::string(static_cast<std::size_t>(count % kTextColumns), ' '));
+  step.finish();
 }
 
 std::string Console::poll_key() {
@@ -200,30 +207,35 @@ void Console::draw_line(int x1, int y1, int x2, int y2, std::optional<int> colou
   Step step(*this, Draws::yes);
   plot_line(screen_, {x1, y1}, {x2, y2}, colour_or_foreground(colour));
   screen_.last_point = {x2, y2};
+  step.finish();
 }
 
 void Console::draw_line_to(int x2, int y2, std::optional<int> colour) {
   Step step(*this, Draws::yes);
   plot_line(screen_, screen_.last_point, {x2, y2}, colour_or_foreground(colour));
   screen_.last_point = {x2, y2};
+  step.finish();
 }
 
 void Console::draw_box(int x1, int y1, int x2, int y2, std::optional<int> colour) {
   Step step(*this, Draws::yes);
   plot_box(screen_, {x1, y1}, {x2, y2}, colour_or_foreground(colour));
   screen_.last_point = {x2, y2};
+  step.finish();
 }
 
 void Console::fill_box(int x1, int y1, int x2, int y2, std::optional<int> colour) {
   Step step(*this, Draws::yes);
   plot_filled_box(screen_, {x1, y1}, {x2, y2}, colour_or_foreground(colour));
   screen_.last_point = {x2, y2};
+  step.finish();
 }
 
 void Console::set_pixel(int x, int y, std::optional<int> colour) {
   Step step(*this, Draws::yes);
   screen_.plot(x, y, colour_or_foreground(colour));
   screen_.last_point = {x, y};
+  step.finish();
 }
 
 void Console::draw_circle(int x, int y, double radius, std::optional<int> colour,
@@ -232,6 +244,7 @@ void Console::draw_circle(int x, int y, double radius, std::optional<int> colour
   Step step(*this, Draws::yes);
   plot_circle(screen_, {x, y}, radius, colour_or_foreground(colour), start_angle, end_angle,
               aspect);
+  step.finish();
 }
 
 void Console::flood_fill(int x, int y, std::optional<int> fill_colour,
@@ -240,11 +253,13 @@ void Console::flood_fill(int x, int y, std::optional<int> fill_colour,
   const int fill = colour_or_foreground(fill_colour);
   const int border = colour_or_foreground(border_colour.value_or(fill));
   plot_flood_fill(screen_, {x, y}, fill, border);
+  step.finish();
 }
 
 void Console::run_drawing_string(std::string_view commands) {
   Step step(*this, Draws::yes);
   console::run_drawing_string(screen_, commands);
+  step.finish();
 }
 
 void Console::get_image(int x1, int y1, int x2, int y2, ImageBuffer& buffer) {
@@ -255,6 +270,7 @@ void Console::get_image(int x1, int y1, int x2, int y2, ImageBuffer& buffer) {
 void Console::put_image(int x, int y, const ImageBuffer& buffer, PutMode mode) {
   Step step(*this, Draws::yes);
   console::put_image(screen_, {x, y}, buffer, mode);
+  step.finish();
 }
 
 void Console::play_music(std::string_view music) {

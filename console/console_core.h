@@ -106,7 +106,8 @@ class Console {
   const Screen& screen() const { return screen_; }
   host::Host& host() { return host_; }
 
-  // The console the free functions of console.h act on.
+  // The console the free functions of console.h act on; std::logic_error
+  // when there is none (an operation called outside any Activation).
   static Console& active();
   class Activation {
    public:
@@ -147,21 +148,25 @@ class Console {
 // One operation of the program, opened first by every operation: the check
 // point between two operations (the only place key handlers run) on entry,
 // and, for an operation that draws, the hand-over of the new picture to the
-// host when it has done so. An operation that fails hands nothing over.
+// host by finish() once it has done so. An operation that fails never gets
+// to finish() and hands nothing over; nothing is done on the way out, so an
+// error of the host's is thrown from finish() and never from a destructor
+// while another is in flight.
 class Console::Step {
  public:
   Step(Console& console, Draws draws);
-  ~Step() noexcept(false);  // the host's failure to take a picture is the operation's
   Step(const Step&) = delete;
   Step& operator=(const Step&) = delete;
 
-  // For an operation that turned out to change nothing on the screen.
-  void nothing_drawn() { draws_ = Draws::no; }
+  // The end of an operation that succeeded; the host's failure to take the
+  // picture is the operation's.
+  void finish() {
+    if (draws_ == Draws::yes) console_.show();
+  }
 
  private:
   Console& console_;
   Draws draws_;
-  int exceptions_on_entry_;
 };
 
 }  // namespace console

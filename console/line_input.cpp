@@ -86,6 +86,7 @@ std::string Console::input_line(std::string_view prompt, bool question_mark) {
     screen_.speaking = true;
   }
   screen_.new_line();
+  step.finish();
   return first_field(buffer);
 }
 

@@ -2,25 +2,20 @@
 
 #include <algorithm>
 
-namespace console {
+#include "host/screen_modes.h"
 
-namespace {
-struct ModeShape {
-  int mode, width, height, rows, cell_height;
-};
-constexpr std::array<ModeShape, 2> kModes = {{{9, 640, 350, 25, 14}, {12, 640, 480, 30, 16}}};
-}  // namespace
+namespace console {
 
 Screen::Screen() = default;
 
 bool Screen::set_mode(int mode) {
-  const auto* shape = std::find_if(kModes.begin(), kModes.end(),
-                                   [mode](const ModeShape& s) { return s.mode == mode; });
-  if (shape == kModes.end()) return false;
+  const auto* shape = std::find_if(host::kScreenModes.begin(), host::kScreenModes.end(),
+                                   [mode](const host::ScreenMode& s) { return s.mode == mode; });
+  if (shape == host::kScreenModes.end()) return false;
   mode_ = mode;
   width_ = shape->width;
   height_ = shape->height;
-  text_rows_ = shape->rows;
+  text_rows_ = shape->text_rows;
   cell_height_ = shape->cell_height;
   pixels_.assign(static_cast<std::size_t>(width_) * height_, 0);
   characters_.assign(static_cast<std::size_t>(text_rows_) * kTextColumns, ' ');

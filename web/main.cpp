@@ -192,7 +192,7 @@ int main() {
       status = run_live(*program);
     }
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "KRAVIT: %s\n", e.what());
+    std::fprintf(stderr, "kravit: %s\n", e.what());
   }
   std::fflush(nullptr);
   kravit_web_done(status);

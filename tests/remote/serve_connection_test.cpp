@@ -104,7 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Message{
             "EgaFrame", Request::present, frame(640, 350, 640 * 350), {"present 640x350 224000"}},
+        Message{
+            "VgaFrame", Request::present, frame(640, 480, 640 * 480), {"present 640x480 307200"}},
         Message{"TextState", Request::present, frame(0, 0, 0), {"present 0x0 0"}},
+        Message{"ModesWidthNotItsHeight", Request::present, frame(640, 400, 640 * 400), {}},
         Message{"SizeThatWraps", Request::present, frame(0xFFFFFFFF, 0xFFFFFFFF, 1), {}},
         Message{"NoSuchMode", Request::present, frame(320, 200, 320 * 200), {}},
         Message{"PaletteBeyondEga", Request::present, frame(640, 350, 640 * 350, 64), {}},

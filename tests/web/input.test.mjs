@@ -229,7 +229,8 @@ for (const engine of engines) test(`${engine}: a phone's text, the browser's key
           });
           const taken = !document.activeElement.dispatchEvent(event);
           // What the programs get of it: a key with its place, or nothing.
-          const keyed = handed.some((e) => e.kind === 1 && e.code !== '') || handed.some((e) => e.kind === 3);
+          const { keyDown, text } = Module.kravitWeb.EventKind;
+          const keyed = handed.some((e) => e.kind === keyDown && e.code !== '') || handed.some((e) => e.kind === text);
           return `${mods}+${code}(${key}): ${taken ? 'taken' : 'left'}, ${keyed ? 'handed' : 'not handed'}`;
         });
       } finally {

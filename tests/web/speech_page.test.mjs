@@ -181,7 +181,8 @@ test('Озвучка: the same lines aloud, remembered, F9 too; Tab reaches the 
     await page.evaluate(() => {
       window.handed = [];
       const push = Module.kravitWeb.push;
-      Module.kravitWeb.push = (e) => { if (e.kind === 1 && e.code) window.handed.push(e.code); push(e); };
+      const { keyDown } = Module.kravitWeb.EventKind;
+      Module.kravitWeb.push = (e) => { if (e.kind === keyDown && e.code) window.handed.push(e.code); push(e); };
     });
     for (const [key, on] of [['Enter', 'true'], ['Space', 'false'], ['Enter', 'true']]) {
       await page.keyboard.press('Tab');

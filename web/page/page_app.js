@@ -44,5 +44,5 @@
     document.addEventListener('visibilitychange', () => {
       if (!document.hidden) registration.update().catch(() => {});
     });
-  }).catch(e => console.warn(`KRAVIT: no offline copy of the site: ${e}`));
+  }).catch(e => console.warn(`kravit: no offline copy of the site: ${e}`));
 })();

@@ -93,7 +93,7 @@
       download(own.map((c) => c + '\n').join(''), 'kravit-cities.txt');
       page.say(`Сохранено городов: ${own.length}.`);
     } catch (e) {
-      console.warn(`KRAVIT: the cities could not be read: ${e}`);
+      console.warn(`kravit: the cities could not be read: ${e}`);
       page.say('Браузер не отдал города: сохранить их не удалось.');
     }
   }

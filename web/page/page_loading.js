@@ -24,7 +24,7 @@
     }
   }
   function fail(why) {
-    console.warn(`KRAVIT: the game could not be loaded: ${why}`);
+    console.warn(`kravit: the game could not be loaded: ${why}`);
     failed = true;
     line.textContent = 'Игра не загрузилась: нет связи с сайтом. Обновите страницу.';
   }

@@ -160,13 +160,13 @@
       },
       report: report,
       notStored(why) {
-        console.warn(`KRAVIT: the player's files could not be stored: ${why}`);
+        console.warn(`kravit: the player's files could not be stored: ${why}`);
         page.say('Браузер не сохранил города: после перезагрузки их не будет.');
       },
       // No IndexedDB for the site (site data blocked, say): the game plays
       // on the page's own files.
       storageRefused(why) {
-        console.warn(`KRAVIT: the browser keeps no files for the site: ${why}`);
+        console.warn(`kravit: the browser keeps no files for the site: ${why}`);
         page.say('Браузер не даёт хранить города: добавленные пропадут после перезагрузки.');
       },
       // The player's stored files are slow to come (or never will): the

@@ -16,7 +16,7 @@ struct ScanCode {
   std::uint8_t pc;
 };
 
-const std::array<ScanCode, 105> kScanCodes = {{
+constexpr auto kScanCodes = std::to_array<ScanCode>({
     {SDL_SCANCODE_ESCAPE, 1},
     {SDL_SCANCODE_1, 2},
     {SDL_SCANCODE_2, 3},
@@ -118,7 +118,7 @@ const std::array<ScanCode, 105> kScanCodes = {{
     {SDL_SCANCODE_PAGEDOWN, 81},
     {SDL_SCANCODE_INSERT, 82},
     {SDL_SCANCODE_DELETE, 83},
-}};
+});
 
 bool is_keypad_digit(SDL_Scancode s) {
   return (s >= SDL_SCANCODE_KP_1 && s <= SDL_SCANCODE_KP_0) || s == SDL_SCANCODE_KP_PERIOD;

@@ -21,6 +21,7 @@
 
 #include "../kit/companions.h"
 #include "../kit/own_directory.h"
+#include "../screen_modes.h"
 #include "error_text.h"
 #include "protocol.h"
 
@@ -254,17 +255,20 @@ struct Session {
     return Outcome::reply;
   }
 
-  // Only the modes the programs draw in: the text state (no pixels), EGA
-  // 640 x 350 and VGA 640 x 480; palette entries are EGA colours (0-63)
-  // and pixels index the palette, so only their low four bits count.
+  // Only the modes the programs draw in and the text state (no pixels);
+  // palette entries are EGA colours (0-63) and pixels index the palette,
+  // so only their low four bits count.
   Outcome on_present(Reader& request) {
     const std::uint32_t width = request.get32();
     const std::uint32_t height = request.get32();
     Frame frame;
     for (auto& p : frame.palette) p = request.get8();
     const std::string_view pixels = request.rest();
-    const bool mode =
-        (width == 0 && height == 0) || (width == 640 && (height == 350 || height == 480));
+    const bool mode = (width == 0 && height == 0) ||
+                      std::ranges::any_of(kScreenModes, [&](const ScreenMode& m) {
+                        return static_cast<std::uint32_t>(m.width) == width &&
+                               static_cast<std::uint32_t>(m.height) == height;
+                      });
     if (!request.ok() || !mode || pixels.size() != std::size_t{width} * height ||
         std::ranges::any_of(frame.palette, [](std::uint8_t p) { return p > 63; }))
       return Outcome::end;

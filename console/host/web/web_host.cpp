@@ -12,6 +12,7 @@
 #include "../kit/window_title.h"
 #include "../kit/square_wave.h"
 #include "../keys/dom_keys.h"
+#include "event_kind.h"
 
 extern "C" {
 double kravit_web_now_ms();
@@ -38,8 +39,6 @@ namespace console::host {
 namespace {
 // The display's frame: how long drawing may go on unseen.
 constexpr std::chrono::nanoseconds kDisplayFrame{16'666'667};
-
-enum EventKind { kKeyDown = 1, kKeyUp = 2, kText = 3, kFocusLost = 4, kPageRequest = 5 };
 
 double seconds_of(Time t) { return static_cast<double>(t) / kUnitsPerSecond; }
 
@@ -131,8 +130,8 @@ void WebHost::take_page_events() {
   int kind = 0, modifiers = 0, repeat = 0;
   while (kravit_web_next_event(&kind, code, sizeof code, text, sizeof text, &modifiers, &repeat)) {
     const SDL_Scancode scancode = scancode_of_dom_code(code);
-    switch (kind) {
-      case kKeyDown: {
+    switch (static_cast<EventKind>(kind)) {
+      case EventKind::kKeyDown: {
         // Alt+Enter is the page's: full screen needs the key's own event.
         act(translator_.key_down(scancode, keycode_of(text), sdl_modifiers(modifiers),
                                  repeat != 0, translated_));
@@ -141,18 +140,18 @@ void WebHost::take_page_events() {
         if (text[0] != '\0') translator_.text_input(text, translated_);
         break;
       }
-      case kKeyUp:
+      case EventKind::kKeyUp:
         act(translator_.key_up(scancode));
         break;
-      case kText:
+      case EventKind::kText:
         // Text without a key of its own: a phone's keyboard, an input method.
         translator_.key_up(SDL_SCANCODE_UNKNOWN);
         translator_.text_input(text, translated_);
         break;
-      case kFocusLost:
+      case EventKind::kFocusLost:
         translator_.focus_lost();
         break;
-      case kPageRequest:
+      case EventKind::kPageRequest:
         if (page_request_) page_request_();
         break;
     }

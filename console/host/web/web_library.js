@@ -4,6 +4,13 @@
 // (web.js) hands its events in through `Module.kravitWeb`. The speaker is
 // web_audio_library.js's, the player's files web_files_library.js's.
 mergeInto(LibraryManager.library, {
+  // The kinds of the events handed to the C++ side, by the numbers it
+  // reads them by (event_kind.h); the page has them as
+  // Module.kravitWeb.EventKind.
+  $KravitEventKind: { keyDown: 1, keyUp: 2, text: 3, focusLost: 4, pageRequest: 5 },
+  $KravitEventKind__postset: 'Object.freeze(KravitEventKind);',
+
+  $KravitWeb__deps: ['$KravitEventKind'],
   $KravitWeb__postset: 'KravitWeb.init();',
   $KravitWeb: {
     events: [],         // raw key, text and focus events, oldest first
@@ -17,6 +24,7 @@ mergeInto(LibraryManager.library, {
     gameInProgress: false,  // told by the game; the page asks before it is left
     init: function() {
       KravitWeb.startMs = performance.now();
+      KravitWeb.EventKind = KravitEventKind;
       Module.kravitWeb = KravitWeb;
       if (Module.kravitPage) {
         KravitWeb.rate = KravitWeb.rateOf(Module.kravitPage.option('timescale'));
@@ -30,7 +38,7 @@ mergeInto(LibraryManager.library, {
       if (value === null || value === undefined) return 1;
       var rate = Number(value);
       if (value !== '' && isFinite(rate) && rate > 0) return rate;
-      Module.kravitPage.report('KRAVIT: timescale must be a number above 0, not "' + value + '"');
+      Module.kravitPage.report('kravit: timescale must be a number above 0, not "' + value + '"');
       return 1;
     },
     // The host's time at the page's `pageMs`, and the page's milliseconds
@@ -92,7 +100,7 @@ mergeInto(LibraryManager.library, {
   },
 
   // Takes the oldest raw event into the C++ side's fields; 0 when none.
-  // kind: 1 key down, 2 key up, 3 text, 4 focus lost.
+  // Its kind is one of KravitEventKind's.
   kravit_web_next_event__deps: ['$KravitWeb'],
   kravit_web_next_event: function(kind, code, codeSize, text, textSize, modifiers, repeat) {
     var event = KravitWeb.events.shift();

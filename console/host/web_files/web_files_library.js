@@ -4,8 +4,12 @@
 // file, under the site's lock, reading it fresh first and storing only the
 // files it changed; the other tabs are told which, and read those fresh
 // before their next look.
+//
+// The library's own members stay `name: function(...)`: emscripten copies
+// each by its source text, which a method's shorthand would not survive,
+// and names the C side's functions by their `function` keyword.
 mergeInto(LibraryManager.library, {
-  $KravitFiles__deps: ['$FS', '$IDBFS', '$MEMFS'],
+  $KravitFiles__deps: ['$FS', '$IDBFS', '$MEMFS', '$KravitEventKind'],
   $KravitFiles__postset: 'KravitFiles.init();',
   $KravitFiles: {
     lockName: 'kravit-player-files',
@@ -28,40 +32,39 @@ mergeInto(LibraryManager.library, {
       try {
         // A browser that keeps no site data refuses the channel too.
         KravitFiles.channel = new BroadcastChannel('kravit-player-files');
-        KravitFiles.channel.onmessage = function(event) {
-          var paths = event.data && event.data.paths;
-          if (Array.isArray(paths)) paths.forEach(function(p) { KravitFiles.stale[p] = true; });
+        KravitFiles.channel.onmessage = (event) => {
+          const paths = event.data && event.data.paths;
+          if (Array.isArray(paths)) for (const p of paths) KravitFiles.stale[p] = true;
         };
       } catch (e) {
         KravitFiles.channel = null;  // this tab hears no other
       }
       // A page back from the back/forward cache, or thawed, heard nothing
       // meanwhile.
-      addEventListener('pageshow', function(event) {
+      addEventListener('pageshow', (event) => {
         if (event.persisted) KravitFiles.allStale();
       });
       document.addEventListener('resume', KravitFiles.allStale);
       Module.kravitFiles = {
         // The cities of a text file (its bytes) added by the game's rules:
         // resolves with {fault, line, added, listed}.
-        importCities: function(bytes) {
-          return new Promise(function(resolve) {
-            KravitFiles.imports.push({ bytes: bytes, resolve: resolve });
-            Module.kravitWeb.push({ kind: 5 });
+        importCities(bytes) {
+          return new Promise((resolve) => {
+            KravitFiles.imports.push({ bytes, resolve });
+            Module.kravitWeb.push({ kind: KravitEventKind.pageRequest });
           });
         },
         // False when the browser keeps none of the player's files, which
         // are then the page's own for this visit.
-        kept: function() { return !KravitFiles.refused; },
+        kept: () => !KravitFiles.refused,
       };
     },
 
     allStale: function() {
       if (!KravitFiles.root) return;
       try {
-        FS.readdir(KravitFiles.root).forEach(function(name) {
-          if (name !== '.' && name !== '..') KravitFiles.stale[KravitFiles.root + '/' + name] = true;
-        });
+        for (const name of FS.readdir(KravitFiles.root))
+          if (name !== '.' && name !== '..') KravitFiles.stale[`${KravitFiles.root}/${name}`] = true;
       } catch (e) { /* no directory, nothing to read again */ }
     },
 
@@ -69,8 +72,8 @@ mergeInto(LibraryManager.library, {
     // this tab to keep in order.
     lock: function(then) {
       if (KravitFiles.held) return then();
-      var granted = false;
-      var grant = function() {
+      let granted = false;
+      const grant = () => {
         if (granted) return;
         granted = true;
         KravitFiles.held = true;
@@ -78,19 +81,17 @@ mergeInto(LibraryManager.library, {
       };
       if (!navigator.locks || !navigator.locks.request) return grant();
       try {
-        navigator.locks.request(KravitFiles.lockName, function() {
-          return new Promise(function(release) {
-            KravitFiles.release = release;
-            grant();
-          });
-        }).catch(grant);
+        navigator.locks.request(KravitFiles.lockName, () => new Promise((release) => {
+          KravitFiles.release = release;
+          grant();
+        })).catch(grant);
       } catch (e) {
         grant();  // a page the browser gives no locks
       }
     },
     unlock: function() {
       KravitFiles.held = false;
-      var release = KravitFiles.release;
+      const release = KravitFiles.release;
       KravitFiles.release = null;
       if (release) release();
     },
@@ -99,17 +100,17 @@ mergeInto(LibraryManager.library, {
     // or at the deadline, `then` is called once, with a timeout's error.
     // `late(...)` gets what a call past the deadline brings.
     within: function(what, start, then, late) {
-      var over = false;
-      var timer = setTimeout(function() {
+      let over = false;
+      const timer = setTimeout(() => {
         over = true;
-        then(new Error(what + ': no answer within ' + KravitFiles.deadlineMs / 1000 + ' s'));
+        then(new Error(`${what}: no answer within ${KravitFiles.deadlineMs / 1000} s`));
       }, KravitFiles.deadlineMs);
       try {
-        start(function() {
-          if (over) return late && late.apply(null, arguments);
+        start((...results) => {
+          if (over) return late && late(...results);
           over = true;
           clearTimeout(timer);
-          then.apply(null, arguments);
+          then(...results);
         });
       } catch (e) {
         if (over) return;
@@ -123,37 +124,37 @@ mergeInto(LibraryManager.library, {
     // store and index), opened once; `then(error, db)`.
     database: function(then) {
       if (KravitFiles.db) return then(null, KravitFiles.db);
-      var keep = function(error, db) {
+      const keep = (error, db) => {
         if (error) return then(error);
         KravitFiles.db = db;
         // Site data cleared meanwhile: opened again at the next look.
-        db.onclose = function() { KravitFiles.db = null; };
-        db.onversionchange = function() { db.close(); KravitFiles.db = null; };
+        db.onclose = () => { KravitFiles.db = null; };
+        db.onversionchange = () => { db.close(); KravitFiles.db = null; };
         then(null, db);
       };
-      KravitFiles.within('IndexedDB open', function(done) {
+      KravitFiles.within('IndexedDB open', (done) => {
         if (typeof indexedDB === 'undefined' || !indexedDB) throw new Error('this browser has no IndexedDB');
-        var opening = indexedDB.open(KravitFiles.root, IDBFS.DB_VERSION);
-        opening.onupgradeneeded = function() {
-          var db = opening.result;
-          var files = db.objectStoreNames.contains(IDBFS.DB_STORE_NAME)
+        const opening = indexedDB.open(KravitFiles.root, IDBFS.DB_VERSION);
+        opening.onupgradeneeded = () => {
+          const db = opening.result;
+          const files = db.objectStoreNames.contains(IDBFS.DB_STORE_NAME)
             ? opening.transaction.objectStore(IDBFS.DB_STORE_NAME)
             : db.createObjectStore(IDBFS.DB_STORE_NAME);
           if (!files.indexNames.contains('timestamp')) files.createIndex('timestamp', 'timestamp', { unique: false });
         };
-        opening.onsuccess = function() { done(null, opening.result); };
-        opening.onerror = function(e) {
+        opening.onsuccess = () => { done(null, opening.result); };
+        opening.onerror = (e) => {
           e.preventDefault();
           done(opening.error || new Error('IndexedDB refused'));
         };
-      }, keep, function(error, db) { if (db) db.close(); });
+      }, keep, (error, db) => { if (db) db.close(); });
     },
 
     // Why the record of `path` is none a page could read, or null: a file
     // directly in the mount, its contents bytes, its time a date.
     damage: function(path, record) {
-      if (typeof path !== 'string' || !path.startsWith(KravitFiles.root + '/') ||
-          path.slice(KravitFiles.root.length + 1).indexOf('/') >= 0)
+      if (typeof path !== 'string' || !path.startsWith(`${KravitFiles.root}/`) ||
+          path.slice(KravitFiles.root.length + 1).includes('/'))
         return 'not a file of the player\'s directory';
       if (!record || typeof record !== 'object') return 'no record';
       if (!(record.timestamp instanceof Date) || isNaN(record.timestamp.getTime())) return 'its time is not a date';
@@ -162,35 +163,35 @@ mergeInto(LibraryManager.library, {
       return null;
     },
     bytesOf: function(record) {
-      var c = record.contents;
+      const c = record.contents;
       return ArrayBuffer.isView(c) ? new Uint8Array(c.buffer, c.byteOffset, c.byteLength).slice() : new Uint8Array(c.slice(0));
     },
 
     // A damaged record is left out and the player told; the page's own
     // copy (the shipped file, on a first look) is used instead.
     skipDamaged: function(path, why) {
-      console.warn('KRAVIT: the stored ' + path + ' is damaged (' + why + '): not used');
+      console.warn(`kravit: the stored ${path} is damaged (${why}): not used`);
       if (Module.kravitPage && Module.kravitPage.damaged) Module.kravitPage.damaged(String(path).split('/').pop());
     },
 
     // Every record of the mount into the page's directory, the damaged ones
     // skipped; nothing is written unless all were read. `then(error)`.
     load: function(then) {
-      KravitFiles.database(function(error, db) {
+      KravitFiles.database((error, db) => {
         if (error) return then(error);
-        KravitFiles.within('IndexedDB read', function(done) {
-          var transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readonly');
-          var store = transaction.objectStore(IDBFS.DB_STORE_NAME);
-          var keys, records;
-          store.getAllKeys().onsuccess = function(e) { keys = e.target.result; };
-          store.getAll().onsuccess = function(e) { records = e.target.result; };
-          transaction.oncomplete = function() { done(null, keys, records); };
-          transaction.onabort = function() { done(transaction.error || new Error('IndexedDB read aborted')); };
-        }, function(error, keys, records) {
+        KravitFiles.within('IndexedDB read', (done) => {
+          const transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readonly');
+          const store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+          let keys, records;
+          store.getAllKeys().onsuccess = (e) => { keys = e.target.result; };
+          store.getAll().onsuccess = (e) => { records = e.target.result; };
+          transaction.oncomplete = () => { done(null, keys, records); };
+          transaction.onabort = () => { done(transaction.error || new Error('IndexedDB read aborted')); };
+        }, (error, keys, records) => {
           if (error) return then(error);
           try {
-            keys.forEach(function(path, i) {
-              var why = KravitFiles.damage(path, records[i]);
+            keys.forEach((path, i) => {
+              const why = KravitFiles.damage(path, records[i]);
               if (why) return KravitFiles.skipDamaged(path, why);
               KravitFiles.put(path, records[i]);
             });
@@ -205,9 +206,9 @@ mergeInto(LibraryManager.library, {
     // The record's contents into the node at `path`, the same node when
     // there is one: a descriptor open on it reads them.
     put: function(path, record) {
-      var node = null;
+      let node = null;
       try { node = FS.lookupPath(path).node; } catch (e) { /* a file new to this tab */ }
-      var contents = KravitFiles.bytesOf(record);
+      const contents = KravitFiles.bytesOf(record);
       if (node && FS.isFile(node.mode)) {
         node.contents = contents;
         node.usedBytes = contents.length;
@@ -223,20 +224,20 @@ mergeInto(LibraryManager.library, {
     // a refusal or no answer by the deadline leaves the page's copy as it is.
     refresh: function(path, then) {
       delete KravitFiles.stale[path];
-      KravitFiles.database(function(error, db) {
+      KravitFiles.database((error, db) => {
         if (error) {
-          console.warn('KRAVIT: ' + path + ' not read again: ' + error);
+          console.warn(`kravit: ${path} not read again: ${error}`);
           return then();
         }
-        KravitFiles.within('IndexedDB read', function(done) {
-          var request = db.transaction([IDBFS.DB_STORE_NAME], 'readonly')
+        KravitFiles.within('IndexedDB read', (done) => {
+          const request = db.transaction([IDBFS.DB_STORE_NAME], 'readonly')
             .objectStore(IDBFS.DB_STORE_NAME).get(path);
-          request.onsuccess = function() { done(null, request.result); };
-          request.onerror = function(e) { e.preventDefault(); done(request.error); };
-        }, function(error, record) {
-          if (error) console.warn('KRAVIT: ' + path + ' not read again: ' + error);
+          request.onsuccess = () => { done(null, request.result); };
+          request.onerror = (e) => { e.preventDefault(); done(request.error); };
+        }, (error, record) => {
+          if (error) console.warn(`kravit: ${path} not read again: ${error}`);
           else if (record !== undefined) {
-            var why = KravitFiles.damage(path, record);
+            const why = KravitFiles.damage(path, record);
             if (why) KravitFiles.skipDamaged(path, why);
             else KravitFiles.put(path, record);
           }
@@ -251,47 +252,23 @@ mergeInto(LibraryManager.library, {
     // a transaction unanswered by the deadline is given up (aborted, when
     // it still can be) and told as a refusal.
     store: function(paths, onlyMissing, then) {
-      KravitFiles.database(function(error, db) {
-        if (error) return then(error);
-        var transaction = null;
-        KravitFiles.within('IndexedDB store', function(done) {
-          transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
-          storeIn(transaction, done);
-        }, function(error) {
-          if (error && error.name === 'InvalidStateError') KravitFiles.db = null;  // closed under us
-          if (error && transaction) {
-            try { transaction.abort(); } catch (e) { /* over already */ }
-          }
-          if (!error && KravitFiles.channel) KravitFiles.channel.postMessage({ paths: paths });
-          then(error);
-        });
-      });
-      function storeIn(transaction, then) {
-        var store = transaction.objectStore(IDBFS.DB_STORE_NAME);
-        var failed = null;
-        transaction.oncomplete = function() { then(null); };
-        transaction.onerror = function(e) { failed = failed || transaction.error || e.target.error; e.preventDefault(); };
-        transaction.onabort = function() { then(failed || transaction.error || new Error('aborted')); };
-        try {
-          paths.forEach(putOne);
-        } catch (e) {
-          failed = e;
-          transaction.abort();
-        }
-        function putOne(path) {
-          var node = null;
+      const storeIn = (transaction, then) => {
+        const store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+        let failed = null;
+        const putOne = (path) => {
+          let node = null;
           try { node = FS.lookupPath(path).node; } catch (e) { /* removed */ }
           if (!node || !FS.isFile(node.mode)) return store.delete(path);
-          var record = {
+          const record = {
             timestamp: new Date(node.timestamp),
             mode: node.mode,
             contents: MEMFS.getFileDataAsTypedArray(node).slice(),
           };
           if (!onlyMissing) return store.put(record, path);
-          var there = store.get(path);
-          there.onsuccess = function() {
+          const there = store.get(path);
+          there.onsuccess = () => {
             // A damaged record is replaced by the page's copy.
-            var usable = there.result !== undefined && !KravitFiles.damage(path, there.result);
+            const usable = there.result !== undefined && !KravitFiles.damage(path, there.result);
             try {
               if (usable) KravitFiles.put(path, there.result);
               else store.put(record, path);
@@ -300,8 +277,32 @@ mergeInto(LibraryManager.library, {
               transaction.abort();
             }
           };
+        };
+        transaction.oncomplete = () => { then(null); };
+        transaction.onerror = (e) => { failed = failed || transaction.error || e.target.error; e.preventDefault(); };
+        transaction.onabort = () => { then(failed || transaction.error || new Error('aborted')); };
+        try {
+          paths.forEach(putOne);
+        } catch (e) {
+          failed = e;
+          transaction.abort();
         }
-      }
+      };
+      KravitFiles.database((error, db) => {
+        if (error) return then(error);
+        let transaction = null;
+        KravitFiles.within('IndexedDB store', (done) => {
+          transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+          storeIn(transaction, done);
+        }, (error) => {
+          if (error && error.name === 'InvalidStateError') KravitFiles.db = null;  // closed under us
+          if (error && transaction) {
+            try { transaction.abort(); } catch (e) { /* over already */ }
+          }
+          if (!error && KravitFiles.channel) KravitFiles.channel.postMessage({ paths });
+          then(error);
+        });
+      });
     },
 
     // Storage the browser keeps when it runs short, asked for once a city
@@ -309,14 +310,14 @@ mergeInto(LibraryManager.library, {
     persist: function() {
       if (KravitFiles.askedToPersist) return;
       KravitFiles.askedToPersist = true;
-      var storage = navigator.storage;
+      const storage = navigator.storage;
       if (!storage || !storage.persist) return;
       try {
-        var asked = storage.persisted ? storage.persisted() : Promise.resolve(false);
-        asked.then(function(already) { return already || storage.persist(); }).then(function(kept) {
+        const asked = storage.persisted ? storage.persisted() : Promise.resolve(false);
+        asked.then((already) => already || storage.persist()).then((kept) => {
           if (!kept && window.kravitPageParts)
             window.kravitPageParts.say('Браузер может удалить ваши города, когда ему не хватит места.');
-        }, function() {});
+        }, () => {});
       } catch (e) { /* a browser that will not say */ }
     },
   },
@@ -326,16 +327,16 @@ mergeInto(LibraryManager.library, {
   // empty, and the player is told).
   kravit_web_mount_player__deps: ['$FS', '$IDBFS', '$KravitFiles'],
   kravit_web_mount_player: function(path) {
-    return Asyncify.handleSleep(function(wakeUp) {
-      var where = UTF8ToString(path);
+    return Asyncify.handleSleep((wakeUp) => {
+      const where = UTF8ToString(path);
       FS.mkdirTree(where);
       FS.mount(IDBFS, {}, where);
       KravitFiles.root = where;
-      var page = Module.kravitPage;
-      var slow = setTimeout(function() {
+      const page = Module.kravitPage;
+      const slow = setTimeout(() => {
         if (page && page.waitingForStorage) page.waitingForStorage(true);
       }, KravitFiles.slowMountMs);
-      KravitFiles.load(function(error) {
+      KravitFiles.load((error) => {
         clearTimeout(slow);
         if (page && page.waitingForStorage) page.waitingForStorage(false);
         if (error) {
@@ -353,10 +354,10 @@ mergeInto(LibraryManager.library, {
   // Takes the site's lock and reads the file at `path` fresh.
   kravit_web_lock__deps: ['$KravitFiles'],
   kravit_web_lock: function(path) {
-    return Asyncify.handleSleep(function(wakeUp) {
-      var where = UTF8ToString(path);
-      KravitFiles.lock(function() {
-        KravitFiles.refresh(where, function() { wakeUp(0); });
+    return Asyncify.handleSleep((wakeUp) => {
+      const where = UTF8ToString(path);
+      KravitFiles.lock(() => {
+        KravitFiles.refresh(where, () => wakeUp(0));
       });
     });
   },
@@ -364,10 +365,10 @@ mergeInto(LibraryManager.library, {
   // Reads the file at `path` fresh when another tab has stored it since.
   kravit_web_refresh_if_stale__deps: ['$KravitFiles'],
   kravit_web_refresh_if_stale: function(path) {
-    return Asyncify.handleSleep(function(wakeUp) {
-      var where = UTF8ToString(path);
+    return Asyncify.handleSleep((wakeUp) => {
+      const where = UTF8ToString(path);
       if (!KravitFiles.stale[where]) return wakeUp(0);
-      KravitFiles.refresh(where, function() { wakeUp(0); });
+      KravitFiles.refresh(where, () => wakeUp(0));
     });
   },
 
@@ -375,9 +376,9 @@ mergeInto(LibraryManager.library, {
   // with `release`, lets the lock go; returns once IndexedDB has answered.
   kravit_web_store__deps: ['$KravitFiles'],
   kravit_web_store: function(paths, onlyMissing, release) {
-    return Asyncify.handleSleep(function(wakeUp) {
-      var list = UTF8ToString(paths).split('\n').filter(function(p) { return p !== ''; });
-      var finish = function(error) {
+    return Asyncify.handleSleep((wakeUp) => {
+      const list = UTF8ToString(paths).split('\n').filter((p) => p !== '');
+      const finish = (error) => {
         if (release) KravitFiles.unlock();
         // The page keeps the file for this visit; the player is told that
         // the browser would not keep it for the next.
@@ -386,7 +387,7 @@ mergeInto(LibraryManager.library, {
         wakeUp(error ? 1 : 0);
       };
       if (!list.length) return finish(null);
-      KravitFiles.lock(function() { KravitFiles.store(list, onlyMissing !== 0, finish); });
+      KravitFiles.lock(() => KravitFiles.store(list, onlyMissing !== 0, finish));
     });
   },
 
@@ -394,7 +395,7 @@ mergeInto(LibraryManager.library, {
   // bytes into `to`.
   kravit_web_import_size__deps: ['$KravitFiles'],
   kravit_web_import_size: function() {
-    var request = KravitFiles.imports[0];
+    const request = KravitFiles.imports[0];
     return request ? request.bytes.length : -1;
   },
   kravit_web_import_take__deps: ['$KravitFiles'],
@@ -405,7 +406,7 @@ mergeInto(LibraryManager.library, {
   // the program takes none.
   kravit_web_import_done__deps: ['$KravitFiles'],
   kravit_web_import_done: function(fault, line, added, listed) {
-    var request = KravitFiles.imports.shift();
-    if (request) request.resolve({ fault: fault, line: line, added: added, listed: listed });
+    const request = KravitFiles.imports.shift();
+    if (request) request.resolve({ fault, line, added, listed });
   },
 });
