@@ -20,7 +20,7 @@
 #include "console/errors.h"
 #include "console/host/headless/headless_host.h"
 #include "console/host/headless/script.h"
-#include "console/host/window_config.h"
+#include "console/host/kit/window_config.h"
 #include "console/program.h"
 #include "fuzz/serve_input.h"
 
