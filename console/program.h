@@ -12,7 +12,8 @@ namespace console {
 
 namespace host {
 class Host;
-}
+struct Environment;
+}  // namespace host
 
 inline constexpr int kExitRuntimeError = 1;
 inline constexpr int kExitHostFailure = 2;
@@ -36,8 +37,12 @@ int run_on_host(host::Host& host, const std::function<void()>& flow,
 // A program's main: its command line (argc and argv as main has them), then
 // the same on the host the environment chooses. Defined beside the hosts
 // (console/host/main/program_main.cpp), which a program links and the console's
-// core does not.
+// core does not. The environment is read once, as the program starts; a
+// flow that needs a variable of it is handed the same
+// (console/host/kit/environment.h).
 int program_main(const ProgramDescription& program, int argc, char** argv,
                  const std::function<void()>& flow);
+int program_main(const ProgramDescription& program, int argc, char** argv,
+                 const std::function<void(const host::Environment&)>& flow);
 
 }  // namespace console

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <stdexcept>
@@ -43,16 +42,18 @@ std::optional<fs::path> shipped_city_files() {
   return shipped_city_files(programs);
 }
 
-fs::path player_directory() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
-    return fs::path(xdg) / "kravit";
-  const char* home = std::getenv("HOME");
-  if (!home || !*home) {
+fs::path player_directory(const std::optional<std::string>& xdg_data_home,
+                          const std::optional<std::string>& home) {
+  if (xdg_data_home && xdg_data_home->starts_with('/')) return fs::path(*xdg_data_home) / "kravit";
+  fs::path folder;
+  if (home && !home->empty()) {
+    folder = *home;
+  } else {
     const passwd* user = getpwuid(getuid());
     if (!user || !user->pw_dir) throw std::runtime_error("cannot find the home directory");
-    home = user->pw_dir;
+    folder = user->pw_dir;
   }
-  return fs::path(home) / ".local" / "share" / "kravit";
+  return folder / ".local" / "share" / "kravit";
 }
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace game {
 
@@ -16,8 +17,12 @@ std::optional<std::filesystem::path> shipped_city_files(
 // The same, from this program's own place.
 std::optional<std::filesystem::path> shipped_city_files();
 
-// $XDG_DATA_HOME/kravit, else ~/.local/share/kravit.
-std::filesystem::path player_directory();
+// $XDG_DATA_HOME/kravit, else ~/.local/share/kravit, from the two
+// variables' values (nothing when unset): an XDG_DATA_HOME that is not
+// absolute is passed over, and without a HOME the home directory is the
+// password database's. Throws std::runtime_error when there is none.
+std::filesystem::path player_directory(const std::optional<std::string>& xdg_data_home,
+                                       const std::optional<std::string>& home);
 
 // Copies every shipped file the player's directory lacks (never one that
 // is there: it may hold the player's added cities) and makes it the

@@ -1,14 +1,16 @@
-// Where an installed game finds its shipped city files, and the first
-// start's copy of them into the player's directory: a link planted where the
-// copy makes its temporary file is never written through, and the files come
-// out right.
+// Where an installed game finds its shipped city files, where the player's
+// directory is, and the first start's copy of the files into it: a link
+// planted where the copy makes its temporary file is never written through,
+// and the files come out right.
 #include "game/player_directory.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,6 +113,36 @@ TEST(ShippedCityFiles, AreFoundOnlyFromAnInstalledGamesPlace) {
       EXPECT_EQ(*shipped, prefix / "share" / "games" / "kravit");
     } else {
       EXPECT_FALSE(shipped) << *shipped;
+    }
+  }
+}
+
+// XDG_DATA_HOME when it is an absolute path, else HOME's .local/share, else
+// the password database's home (never the current directory).
+TEST(PlayerDirectory, ComesFromXdgDataHomeThenHome) {
+  struct Case {
+    std::optional<std::string> xdg_data_home;
+    std::optional<std::string> home;
+    std::optional<std::string> expected;  // nothing: the password database's home
+  };
+  for (const Case& c : {
+           Case{"/data", "/home/ivan", "/data/kravit"},
+           Case{"/data", std::nullopt, "/data/kravit"},
+           Case{"data", "/home/ivan", "/home/ivan/.local/share/kravit"},
+           Case{"", "/home/ivan", "/home/ivan/.local/share/kravit"},
+           Case{std::nullopt, "/home/ivan", "/home/ivan/.local/share/kravit"},
+           Case{std::nullopt, "ivan", "ivan/.local/share/kravit"},
+           Case{std::nullopt, "", std::nullopt},
+           Case{std::nullopt, std::nullopt, std::nullopt},
+       }) {
+    SCOPED_TRACE(c.xdg_data_home.value_or("(unset)") + " " + c.home.value_or("(unset)"));
+    const fs::path found = game::player_directory(c.xdg_data_home, c.home);
+    if (c.expected) {
+      EXPECT_EQ(found, fs::path(*c.expected));
+    } else {
+      const passwd* user = getpwuid(getuid());
+      ASSERT_TRUE(user && user->pw_dir);
+      EXPECT_EQ(found, fs::path(user->pw_dir) / ".local" / "share" / "kravit");
     }
   }
 }

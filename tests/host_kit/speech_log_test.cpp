@@ -89,18 +89,20 @@ TEST(SpeechLogLine, AnInactiveLogTakesLinesAndWritesNothing) {
   log.say(0, "Москва", Urgency::polite);
 }
 
-// The variable as the headless host reads it.
+// The variable as the program's environment has it.
 class SpeechLogVariable : public ::testing::Test {
  protected:
-  ~SpeechLogVariable() override { ::unsetenv("KRAVIT_SPEECH_LOG"); }
-  void set(const std::string& value) { ::setenv("KRAVIT_SPEECH_LOG", value.c_str(), 1); }
+  void set(const std::string& value) { environment_.kravit_speech_log = value; }
+  SpeechLog from_environment() const { return SpeechLog::from_environment(environment_); }
+
+ private:
+  Environment environment_;
 };
 
 TEST_F(SpeechLogVariable, AbsentOrEmptyMeansNoLog) {
-  ::unsetenv("KRAVIT_SPEECH_LOG");
-  EXPECT_FALSE(SpeechLog::from_environment().active());
+  EXPECT_FALSE(from_environment().active());
   set("");
-  EXPECT_FALSE(SpeechLog::from_environment().active());
+  EXPECT_FALSE(from_environment().active());
 }
 
 TEST_F(SpeechLogVariable, AFileIsStartedAfreshAndWritten) {
@@ -108,7 +110,7 @@ TEST_F(SpeechLogVariable, AFileIsStartedAfreshAndWritten) {
   ASSERT_EQ(::write(file.fd(), "old\n", 4), 4);
   set(file.path());
   {
-    SpeechLog log = SpeechLog::from_environment();
+    SpeechLog log = from_environment();
     EXPECT_TRUE(log.active());
     log.say(0, "Москва", Urgency::polite);
   }
@@ -122,7 +124,7 @@ TEST_F(SpeechLogVariable, APathThatCannotBeWrittenIsRefusedNamingTheVariable) {
     SCOPED_TRACE(path);
     set(path);
     try {
-      SpeechLog::from_environment();
+      from_environment();
       ADD_FAILURE() << "accepted";
     } catch (const std::runtime_error& e) {
       EXPECT_NE(std::string(e.what()).find("KRAVIT_SPEECH_LOG"), std::string::npos) << e.what();

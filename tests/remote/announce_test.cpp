@@ -54,11 +54,12 @@ class ListeningHost : public Host {
 TEST(AnnounceOverTheProtocol, ReachesTheCallersHostWithItsUrgencyAfterItsPicture) {
   int sockets[2];
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
-  ::setenv(kSocketVariable, std::to_string(sockets[1]).c_str(), 1);
+  Environment environment;
+  environment.kravit_host_socket = std::to_string(sockets[1]);
   ListeningHost backend;
   std::thread server([&] { serve_connection(backend, sockets[0], 0); });
   {
-    const std::unique_ptr<Host> program = make_client_host_from_environment();
+    const std::unique_ptr<Host> program = make_client_host_from_environment(environment);
     EXPECT_NE(program, nullptr);
     if (program) {
       const std::vector<std::uint8_t> pixels(640 * 350, 1);

@@ -45,23 +45,17 @@ class FindProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
     old_directory_ = fs::current_path();
-    if (const char* path = std::getenv("PATH")) old_path_ = path;
     std::string pattern = (fs::temp_directory_path() / "find_program-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     root_ = pattern;
     for (const char* directory : {"beside", "here", "path1", "path2"})
       fs::create_directory(root_ / directory);
     fs::current_path(root_ / "here");
-    const std::string path = (root_ / "path1").string() + ":" + (root_ / "path2").string();
-    ::setenv("PATH", path.c_str(), 1);
+    search_path_ = (root_ / "path1").string() + ":" + (root_ / "path2").string();
   }
 
   void TearDown() override {
     fs::current_path(old_directory_);
-    if (old_path_)
-      ::setenv("PATH", old_path_->c_str(), 1);
-    else
-      ::unsetenv("PATH");
     if (!root_.empty()) fs::remove_all(root_);
   }
 
@@ -79,10 +73,10 @@ class FindProgramTest : public ::testing::Test {
   }
 
   fs::path root_;
+  std::optional<std::string> search_path_;  // PATH's value
 
  private:
   fs::path old_directory_;
-  std::optional<std::string> old_path_;
 };
 
 class FindProgramCases : public FindProgramTest, public ::testing::WithParamInterface<Case> {};
@@ -90,7 +84,7 @@ class FindProgramCases : public FindProgramTest, public ::testing::WithParamInte
 TEST_P(FindProgramCases, FindsWhatTheCallerMeans) {
   const Case& c = GetParam();
   for (const Entry& entry : c.entries) lay_out(entry);
-  const auto found = find_program(c.name, kCompanions, root_ / "beside");
+  const auto found = find_program(c.name, kCompanions, root_ / "beside", search_path_);
   if (!c.found) {
     EXPECT_EQ(found, std::nullopt);
     return;
@@ -165,7 +159,7 @@ TEST_F(FindProgramTest, CompanionsAreBesideTheRunningExecutable) {
   const fs::path self = fs::read_symlink("/proc/self/exe");
   const std::string file_name = self.filename().string();
   const std::array<Companion, 1> companions{{{"self.exe", file_name}}};
-  const auto found = find_program("SELF.EXE", companions);
+  const auto found = find_program("SELF.EXE", companions, search_path_);
   ASSERT_TRUE(found.has_value());
   EXPECT_TRUE(fs::equivalent(*found, self)) << *found;
 }

@@ -98,7 +98,7 @@ TEST(WindowHost, MapsOpenGlOnlyWhenItDrawsThroughIt) {
     setenv("KRAVIT_PRESENTER", presenter, 1);
     std::unique_ptr<Host> host;
     try {
-      host = make_window_host("KRAVIT");
+      host = make_window_host("KRAVIT", read_environment());
     } catch (const std::runtime_error& e) {
       GTEST_SKIP() << e.what();
     }

@@ -250,20 +250,17 @@ TEST(WindowConfigFile, AFolderThatCannotBeMadeIsOneLine) {
 TEST(WindowConfigFile, ARelativeHomeIsOneFileWhereverTheProgramMoves) {
   kravit_test::TemporaryDirectory home(fs::temp_directory_path() / "kravit-conf-XXXXXX");
   const fs::path start = fs::current_path();
-  const char* old = std::getenv("HOME");
-  const std::string saved = old ? old : "";
-  setenv("HOME", fs::relative(home.path(), start).c_str(), 1);
-  const auto path = window_config_path(nullptr, home_folder());
+  const std::optional<std::string> relative = fs::relative(home.path(), start).string();
+  const auto path = window_config_path(nullptr, home_folder(relative));
   ASSERT_TRUE(path);
   EXPECT_TRUE(path->is_absolute());
   EXPECT_TRUE(fs::equivalent(path->parent_path().parent_path().parent_path(), home.path()));
   Warnings warnings;
   const WindowConfig config{1000, 750, true, Scaling::smooth};
   fs::current_path(fs::temp_directory_path());
-  EXPECT_EQ(window_config_path(nullptr, home_folder()), path);
-  EXPECT_TRUE(write_window_config(*path, config, home_folder(), warnings.file()));
+  EXPECT_EQ(window_config_path(nullptr, home_folder(relative)), path);
+  EXPECT_TRUE(write_window_config(*path, config, home_folder(relative), warnings.file()));
   fs::current_path(start);
-  setenv("HOME", saved.c_str(), 1);
   EXPECT_EQ(read_window_config(home.path() / ".config" / "kravit" / "window.conf", home.path(),
                                warnings.file()),
             config);

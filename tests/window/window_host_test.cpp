@@ -37,7 +37,7 @@ TEST(WindowHost, WithoutADisplayItThrowsAMessage) {
     environment.set("WAYLAND_DISPLAY", nullptr);
     environment.set("SDL_VIDEODRIVER", driver);
     try {
-      make_window_host("KRAVIT");
+      make_window_host("KRAVIT", read_environment());
       ADD_FAILURE() << "a window opened without a display";
     } catch (const std::runtime_error& e) {
       EXPECT_EQ(std::string(e.what()).rfind("cannot open a window: ", 0), 0u) << e.what();
@@ -68,12 +68,16 @@ class TestHome {
 std::unique_ptr<Host> window_host_for_test(ScopedEnvironment& environment, const TestHome&,
                                            std::optional<Scaling> scaling = std::nullopt) {
   try {
-    return recorded(make_window_host("KRAVIT", scaling), Recordings::from_environment());
+    const Environment variables = read_environment();
+    return recorded(make_window_host("KRAVIT", variables, scaling),
+                    Recordings::from_environment(variables));
   } catch (const std::runtime_error&) {
   }
   environment.set("SDL_VIDEODRIVER", "offscreen");
   try {
-    return recorded(make_window_host("KRAVIT", scaling), Recordings::from_environment());
+    const Environment variables = read_environment();
+    return recorded(make_window_host("KRAVIT", variables, scaling),
+                    Recordings::from_environment(variables));
   } catch (const std::runtime_error&) {
     return nullptr;
   }
@@ -430,7 +434,7 @@ TEST(WindowHost, RefusesAPresenterItDoesNotKnow) {
   TestHome home(environment);
   environment.set("KRAVIT_PRESENTER", "vulkan");
   try {
-    make_window_host("KRAVIT");
+    make_window_host("KRAVIT", read_environment());
     ADD_FAILURE() << "a window opened with an unknown presenter";
   } catch (const std::runtime_error& e) {
     const std::string what = e.what();

@@ -53,12 +53,12 @@ class WindowSpeech : public ::testing::Test {
 
   std::unique_ptr<Host> open(std::optional<bool> speech) {
     try {
-      return make_window_host("KRAVIT", std::nullopt, speech);
+      return make_window_host("KRAVIT", read_environment(), std::nullopt, speech);
     } catch (const std::runtime_error&) {
     }
     environment_.set("SDL_VIDEODRIVER", "offscreen");
     try {
-      return make_window_host("KRAVIT", std::nullopt, speech);
+      return make_window_host("KRAVIT", read_environment(), std::nullopt, speech);
     } catch (const std::runtime_error&) {
       return nullptr;
     }

@@ -2,7 +2,6 @@
 // environment, shots as PNG files, launched programs as processes.
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -12,9 +11,12 @@
 
 namespace console::host {
 
-ScriptOutlets native_outlets() {
+ScriptOutlets native_outlets(std::optional<std::string> search_path) {
   return {.shot = [](const std::filesystem::path& path, const Frame& frame) { write_png(path, frame); },
-          .launch = remote::launch_and_serve};
+          .launch = [search_path = std::move(search_path)](Host& backend, std::string_view name,
+                                                          std::span<const Companion> companions) {
+            remote::launch_and_serve(backend, name, companions, search_path);
+          }};
 }
 
 namespace {
@@ -35,15 +37,17 @@ std::string read_script(const char* path) {
 }
 }  // namespace
 
-std::unique_ptr<Host> make_headless_host_from_environment(std::string_view) {
+std::unique_ptr<Host> make_headless_host_from_environment(std::string_view,
+                                                          const Environment& environment) {
   std::vector<Command> script;
-  if (const char* path = std::getenv("KRAVIT_SCRIPT"); path && *path)
-    script = parse_script(read_script(path));
+  if (given(environment.kravit_script))
+    script = parse_script(read_script(environment.kravit_script->c_str()));
   std::optional<std::string_view> clock;
-  if (const char* text = std::getenv("KRAVIT_CLOCK"); text && *text) clock = text;
+  if (given(environment.kravit_clock)) clock = *environment.kravit_clock;
   const Time start = script_time_of_day(clock, "KRAVIT_CLOCK");
   // Its logs are written by the recording wrapped around every host.
-  return std::make_unique<HeadlessHost>(std::move(script), start, std::filesystem::current_path());
+  return std::make_unique<HeadlessHost>(std::move(script), start, std::filesystem::current_path(),
+                                        SoundLog(), native_outlets(environment.path));
 }
 
 }  // namespace console::host

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../kit/companions.h"
+#include "../kit/environment.h"
 #include "../host.h"
 #include "../kit/time_of_day.h"
 #include "../kit/sound_log.h"
@@ -29,8 +30,9 @@ struct ScriptOutlets {
   std::function<void()> let_host_run = {};
 };
 
-// PNG files and launched processes (headless_environment.cpp).
-ScriptOutlets native_outlets();
+// PNG files and launched processes (headless_environment.cpp), found on
+// `search_path` (PATH's value) after the current directory.
+ScriptOutlets native_outlets(std::optional<std::string> search_path = std::nullopt);
 
 class HeadlessHost : public Host {
  public:
@@ -103,7 +105,9 @@ class HeadlessHost : public Host {
   Host* shared_as_ = this;  // what launched programs are served through
 };
 
-// The host KRAVIT_SCRIPT and KRAVIT_CLOCK describe (for any program).
-std::unique_ptr<Host> make_headless_host_from_environment(std::string_view program_name);
+// The host the environment's KRAVIT_SCRIPT and KRAVIT_CLOCK describe (for
+// any program), launching programs found on its PATH.
+std::unique_ptr<Host> make_headless_host_from_environment(std::string_view program_name,
+                                                          const Environment& environment);
 
 }  // namespace console::host

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -13,7 +12,7 @@
 namespace console::host {
 
 namespace {
-std::string log_name(const char* variable, const char* what, const char* path) {
+std::string log_name(const char* variable, const char* what, const std::string& path) {
   return std::string("the ") + what + " " + path + " (" + variable + ")";
 }
 
@@ -22,10 +21,11 @@ std::runtime_error cannot_write(const std::string& name, const std::string& why)
 }
 }  // namespace
 
-std::FILE* open_log_named_by(const char* variable, const char* what) {
-  const char* path = std::getenv(variable);
-  if (!path || !*path) return nullptr;
-  const std::string name = log_name(variable, what, path);
+std::FILE* open_log_named_by(const char* variable, const std::optional<std::string>& named,
+                             const char* what) {
+  if (!named || named->empty()) return nullptr;
+  const char* path = named->c_str();
+  const std::string name = log_name(variable, what, *named);
   // Not blocking: a FIFO with no reader would hold the start for ever
   // (and is refused at once, ENXIO); one with a reader is refused below.
   const int fd = ::open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
@@ -48,10 +48,11 @@ std::FILE* open_log_named_by(const char* variable, const char* what) {
   return file;
 }
 
-LogFile LogFile::named_by(const char* variable, const char* what) {
-  std::FILE* file = open_log_named_by(variable, what);
+LogFile LogFile::named_by(const char* variable, const std::optional<std::string>& path,
+                          const char* what) {
+  std::FILE* file = open_log_named_by(variable, path, what);
   if (!file) return LogFile();
-  return LogFile(file, log_name(variable, what, std::getenv(variable)));
+  return LogFile(file, log_name(variable, what, *path));
 }
 
 void LogFile::write_line(std::string_view line) {

@@ -3,7 +3,6 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <exception>
 #include <stdexcept>
 #include <utility>
@@ -13,11 +12,6 @@
 namespace console::host {
 
 namespace {
-
-std::string named(const char* variable) {
-  const char* value = std::getenv(variable);
-  return value ? value : "";
-}
 
 struct Closer {
   void operator()(std::FILE* f) const { std::fclose(f); }
@@ -146,12 +140,12 @@ class RecordingHost final : public Host {
 
 }  // namespace
 
-Recordings Recordings::from_environment() {
+Recordings Recordings::from_environment(const Environment& environment) {
   Recordings recordings;
-  recordings.sound = SoundLog::from_environment();
-  recordings.speech = SpeechLog::from_environment();
-  recordings.frames_path = named("KRAVIT_FRAME_LOG");
-  recordings.colours_path = named("KRAVIT_FRAME_COLOURS");
+  recordings.sound = SoundLog::from_environment(environment);
+  recordings.speech = SpeechLog::from_environment(environment);
+  recordings.frames_path = environment.kravit_frame_log.value_or("");
+  recordings.colours_path = environment.kravit_frame_colours.value_or("");
   return recordings;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "environment.h"
 #include "../host.h"
 #include "sound_log.h"
 #include "speech_log.h"
@@ -23,7 +24,7 @@ struct Recordings {
   // The files the environment names, the sound and speech logs opened
   // (before a host opens, so that one that cannot be written is told
   // first); throws std::runtime_error naming the one that cannot be.
-  static Recordings from_environment();
+  static Recordings from_environment(const Environment& environment);
 };
 
 // `host` with its outputs recorded as `recordings` say. KRAVIT_FRAME_LOG

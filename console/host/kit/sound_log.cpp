@@ -24,8 +24,8 @@ Time saturated_difference(Time a, Time b) {
 Time end_of(const SoundEntry& entry) { return saturated_sum(entry.start, entry.length); }
 }  // namespace
 
-SoundLog SoundLog::from_environment() {
-  return SoundLog(LogFile::named_by("KRAVIT_SOUND_LOG", "sound log"));
+SoundLog SoundLog::from_environment(const Environment& environment) {
+  return SoundLog(LogFile::named_by("KRAVIT_SOUND_LOG", environment.kravit_sound_log, "sound log"));
 }
 
 void SoundLog::play(const SoundEntry& entry) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "environment.h"
 #include "../host.h"
 #include "log_file.h"
 
@@ -16,7 +17,7 @@ class SoundLog {
  public:
   // The log the environment names, or an inactive one; throws
   // std::runtime_error naming KRAVIT_SOUND_LOG when it cannot be written.
-  static SoundLog from_environment();
+  static SoundLog from_environment(const Environment& environment);
   explicit SoundLog(std::FILE* file = nullptr) : file_(file, "the sound log") {}
   explicit SoundLog(LogFile file) : file_(std::move(file)) {}
 

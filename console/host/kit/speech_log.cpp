@@ -7,8 +7,9 @@
 
 namespace console::host {
 
-SpeechLog SpeechLog::from_environment() {
-  return SpeechLog(LogFile::named_by("KRAVIT_SPEECH_LOG", "speech log"));
+SpeechLog SpeechLog::from_environment(const Environment& environment) {
+  return SpeechLog(
+      LogFile::named_by("KRAVIT_SPEECH_LOG", environment.kravit_speech_log, "speech log"));
 }
 
 void SpeechLog::say(Time at, std::string_view text, Urgency urgency) {

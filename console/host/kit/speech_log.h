@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "environment.h"
 #include "../host.h"
 #include "log_file.h"
 
@@ -14,7 +15,7 @@ class SpeechLog {
  public:
   // The log the environment names, or an inactive one; throws
   // std::runtime_error naming KRAVIT_SPEECH_LOG when it cannot be written.
-  static SpeechLog from_environment();
+  static SpeechLog from_environment(const Environment& environment);
   explicit SpeechLog(std::FILE* file = nullptr) : file_(file, "the speech log") {}
   explicit SpeechLog(LogFile file) : file_(std::move(file)) {}
 

@@ -9,6 +9,7 @@
 
 #include "../../program.h"
 #include "../kit/command_line.h"
+#include "../kit/environment.h"
 #include "select_host.h"
 #include "standard_descriptors.h"
 
@@ -35,8 +36,9 @@ int print(const std::string& text) {
 }  // namespace
 
 int program_main(const ProgramDescription& program, int argc, char** argv,
-                 const std::function<void()>& flow) {
+                 const std::function<void(const host::Environment&)>& flow) {
   host::open_standard_descriptors();
+  const host::Environment environment = host::read_environment();
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + std::max(argc, 0));
   const host::CommandLine line = host::parse_command_line(arguments, program.player_options);
   const std::string_view name = started_as(argc, argv, program.name);
@@ -57,13 +59,18 @@ int program_main(const ProgramDescription& program, int argc, char** argv,
   std::signal(SIGXFSZ, SIG_IGN);
   std::unique_ptr<host::Host> host;
   try {
-    host = host::make_host_from_environment(program.name,
+    host = host::make_host_from_environment(program.name, environment,
                                             {.scaling = line.scaling, .speech = line.speech});
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", program_message(program, e.what()).c_str());
     return kExitHostFailure;
   }
-  return run_on_host(*host, flow, program);
+  return run_on_host(*host, [&] { flow(environment); }, program);
+}
+
+int program_main(const ProgramDescription& program, int argc, char** argv,
+                 const std::function<void()>& flow) {
+  return program_main(program, argc, argv, [&](const host::Environment&) { flow(); });
 }
 
 }  // namespace console

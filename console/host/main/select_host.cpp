@@ -1,7 +1,6 @@
 #include "select_host.h"
 
 #include <array>
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -15,18 +14,19 @@ namespace console::host {
 namespace {
 struct Choice {
   std::string_view name;  // as KRAVIT_HOST says it
-  std::unique_ptr<Host> (*make)(std::string_view program_name, const HostOptions& options);
+  std::unique_ptr<Host> (*make)(std::string_view program_name, const Environment& environment,
+                                const HostOptions& options);
 };
 
 // Every host a user can choose; the first is the default.
 constexpr std::array kHosts = {
     Choice{"window",
-           [](std::string_view name, const HostOptions& options) {
-             return make_window_host(name, options.scaling, options.speech);
+           [](std::string_view name, const Environment& environment, const HostOptions& options) {
+             return make_window_host(name, environment, options.scaling, options.speech);
            }},
     Choice{"headless",
-           [](std::string_view name, const HostOptions&) {
-             return make_headless_host_from_environment(name);
+           [](std::string_view name, const Environment& environment, const HostOptions&) {
+             return make_headless_host_from_environment(name, environment);
            }},
 };
 
@@ -40,16 +40,17 @@ std::string host_names() {
 }  // namespace
 
 std::unique_ptr<Host> make_host_from_environment(std::string_view program_name,
+                                                 const Environment& environment,
                                                  const HostOptions& options) {
   // A program launched by another one shares its host, whose recording
   // has what it plays and says already.
-  if (auto client = remote::make_client_host_from_environment()) return client;
-  const char* chosen = std::getenv("KRAVIT_HOST");
-  const std::string_view name = chosen ? chosen : kHosts.front().name;
+  if (auto client = remote::make_client_host_from_environment(environment)) return client;
+  const std::string_view name =
+      environment.kravit_host ? std::string_view(*environment.kravit_host) : kHosts.front().name;
   for (const Choice& choice : kHosts) {
     if (choice.name != name) continue;
-    Recordings recordings = Recordings::from_environment();
-    return recorded(choice.make(program_name, options), std::move(recordings));
+    Recordings recordings = Recordings::from_environment(environment);
+    return recorded(choice.make(program_name, environment, options), std::move(recordings));
   }
   throw std::runtime_error("KRAVIT_HOST is \"" + std::string(name) + "\"; it must be " +
                            host_names());

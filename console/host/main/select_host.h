@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "../kit/environment.h"
 #include "../host.h"
 #include "../kit/scaling_mode.h"
 
@@ -18,10 +19,11 @@ struct HostOptions {
   std::optional<bool> speech;
 };
 
-// The host chosen by KRAVIT_HOST (window by default), or the caller's when
-// this program was launched by another one. Throws std::runtime_error with
-// a message for the user when it cannot start.
+// The host the environment's KRAVIT_HOST chooses (window by default), or
+// the caller's when this program was launched by another one. Throws
+// std::runtime_error with a message for the user when it cannot start.
 std::unique_ptr<Host> make_host_from_environment(std::string_view program_name,
+                                                 const Environment& environment,
                                                  const HostOptions& options = {});
 
 }  // namespace console::host

@@ -186,9 +186,9 @@ class ClientHost : public Host {
 };
 }  // namespace
 
-std::unique_ptr<Host> make_client_host_from_environment() {
-  const char* value = std::getenv(kSocketVariable);
-  if (!value || !*value) return nullptr;
+std::unique_ptr<Host> make_client_host_from_environment(const Environment& environment) {
+  if (!given(environment.kravit_host_socket)) return nullptr;
+  const char* value = environment.kravit_host_socket->c_str();
   int fd = -1;
   const auto [end, error] = std::from_chars(value, value + std::strlen(value), fd);
   struct stat st {};

@@ -4,12 +4,15 @@
 
 #include <memory>
 
+#include "../kit/environment.h"
 #include "../host.h"
 
 namespace console::host::remote {
 
-// The host on the socket named by KRAVIT_HOST_SOCKET, or nullptr when the
-// program was not launched by another program of the system.
-std::unique_ptr<Host> make_client_host_from_environment();
+// The host on the socket the environment's KRAVIT_HOST_SOCKET names, or
+// nullptr when the program was not launched by another program of the
+// system. The variable is taken out of the process's environment, so that
+// the programs this one starts find their host through their own socket.
+std::unique_ptr<Host> make_client_host_from_environment(const Environment& environment);
 
 }  // namespace console::host::remote

@@ -377,13 +377,15 @@ void serve_connection(Host& backend, int fd, pid_t child) {
 }
 
 std::optional<std::string> find_program(std::string_view name,
-                                        std::span<const Companion> companions) {
-  return find_program(name, companions, own_directory());
+                                        std::span<const Companion> companions,
+                                        const std::optional<std::string>& search_path) {
+  return find_program(name, companions, own_directory(), search_path);
 }
 
 std::optional<std::string> find_program(std::string_view name,
                                         std::span<const Companion> companions,
-                                        const std::filesystem::path& beside) {
+                                        const std::filesystem::path& beside,
+                                        const std::optional<std::string>& search_path) {
   if (name.empty() || name.find('/') != std::string_view::npos) return std::nullopt;
   if (const Companion* companion = companion_named(companions, name)) {
     const auto path = beside / companion->file_name;
@@ -392,8 +394,8 @@ std::optional<std::string> find_program(std::string_view name,
   // Any other name only as itself: dropping its ".exe" would find system
   // commands ("lost" for "lost.exe") and run them with the socket on fd 3.
   std::vector<std::filesystem::path> directories{"."};
-  if (const char* path = std::getenv("PATH")) {
-    std::string_view rest = path;
+  if (search_path) {
+    std::string_view rest = *search_path;
     while (true) {
       const std::size_t colon = rest.find(':');
       const std::string_view entry = rest.substr(0, colon);
@@ -407,12 +409,13 @@ std::optional<std::string> find_program(std::string_view name,
   return std::nullopt;
 }
 
-void launch_and_serve(Host& backend, std::string_view name, std::span<const Companion> companions) {
+void launch_and_serve(Host& backend, std::string_view name, std::span<const Companion> companions,
+                      const std::optional<std::string>& search_path) {
   if (backend.closed()) return;
   // A program launched too deep is as one that is not there: a program
   // that launches itself again must not fill the machine with processes.
-  const auto path =
-      Closing::depth() < kDeepestLaunch ? find_program(name, companions) : std::nullopt;
+  const auto path = Closing::depth() < kDeepestLaunch ? find_program(name, companions, search_path)
+                                                      : std::nullopt;
   if (!path) return report(name, "not found");
 
   int sockets[2];

@@ -15,11 +15,11 @@ void drop_alsa_message(const char*, int, const char*, int, const char*, ...) {}
 // finds this same library, handler and all.
 void keep_alsa_quiet() { snd_lib_error_set_handler(&drop_alsa_message); }
 
-void keep_pulseaudio_quiet() {
+void keep_pulseaudio_quiet(const Environment& environment) {
   // A player who asked libpulse for its log, at some level or somewhere,
   // gets it as asked.
-  for (const char* asked : {"PULSE_LOG", "PULSE_LOG_SYSLOG", "PULSE_LOG_JOURNAL"})
-    if (std::getenv(asked)) return;
+  if (environment.pulse_log || environment.pulse_log_syslog || environment.pulse_log_journal)
+    return;
   ::setenv("PULSE_LOG_SYSLOG", "1", 0);
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "../kit/environment.h"
+
 namespace console::host {
 
 // ALSA's messages go nowhere: a sound card that is missing or fails is
@@ -21,7 +23,7 @@ void keep_alsa_quiet();
 // directory"), a dozen lines a run. They go to the system log instead,
 // unless the player asked for them (any PULSE_LOG variable set). Sets the
 // environment: before any thread starts, and before SDL starts its sound.
-void keep_pulseaudio_quiet();
+void keep_pulseaudio_quiet(const Environment& environment);
 
 // The video drivers for SDL to try, in SDL's own order (`available`):
 // without those nobody can see or type into (offscreen, dummy, evdev),

@@ -4,9 +4,9 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
+#include "../kit/environment.h"
 #include "child_output.h"
 
 extern char** environ;
@@ -53,10 +53,11 @@ std::string gl_renderer_name() {
   _exit(written ? 0 : 1);
 }
 
-// Before main, in every program that has a window host.
+// Before main, in every program that has a window host: the copy's
+// environment is read here on its own, as nothing of the program is to run
+// (the program's own reading is in its main).
 [[maybe_unused]] const bool kAnsweredProbe = [] {
-  const char* probing = std::getenv(std::string(kProbeVariable).c_str());
-  if (probing && std::string_view(probing) == "1") answer_probe();
+  if (read_environment().kravit_renderer_probe == "1") answer_probe();
   return false;
 }();
 

@@ -110,7 +110,7 @@ void Screenshots::save(FrameCopy frame, std::chrono::system_clock::time_point at
     const std::time_t seconds = std::chrono::system_clock::to_time_t(at);
     std::tm local{};
     localtime_r(&seconds, &local);
-    const fs::path home = home_folder();
+    const fs::path& home = home_;
     const auto printed = xdg_pictures_folder();
     const auto folder =
         pictures_folder(printed ? std::optional<std::string_view>(*printed) : std::nullopt, home);

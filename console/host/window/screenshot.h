@@ -29,8 +29,9 @@ std::string screenshot_name(const std::tm& local_time, int attempt);
 std::filesystem::path save_screenshot(const FrameCopy& frame, const std::filesystem::path& folder,
                                       const std::filesystem::path& home, const std::tm& local_time);
 
-// One screenshot at a time, written on a thread of its own; `done` is
-// called on that thread when its outcome can be taken.
+// One screenshot at a time, written on a thread of its own into the
+// pictures folder of the user whose home folder is `home`; `done` is called
+// on that thread when its outcome can be taken.
 class Screenshots {
  public:
   struct Outcome {
@@ -38,7 +39,8 @@ class Screenshots {
     std::string text;  // the file as shown, or what failed
   };
 
-  explicit Screenshots(std::function<void()> done) : done_(std::move(done)) {}
+  Screenshots(std::filesystem::path home, std::function<void()> done)
+      : home_(std::move(home)), done_(std::move(done)) {}
   ~Screenshots();
   Screenshots(const Screenshots&) = delete;
   Screenshots& operator=(const Screenshots&) = delete;
@@ -51,6 +53,7 @@ class Screenshots {
  private:
   void save(FrameCopy frame, std::chrono::system_clock::time_point at);
 
+  const std::filesystem::path home_;
   std::function<void()> done_;
   std::thread worker_;
   std::mutex mutex_;

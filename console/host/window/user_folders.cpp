@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <vector>
 
 #include "child_output.h"
@@ -67,8 +66,8 @@ std::string shown_path(const fs::path& path, const fs::path& home) {
   return path.string();
 }
 
-fs::path home_folder() {
-  if (const char* home = std::getenv("HOME"); home && *home) return from_start(home);
+fs::path home_folder(const std::optional<std::string>& home) {
+  if (home && !home->empty()) return from_start(*home);
   std::vector<char> buffer(16384);
   passwd entry{};
   passwd* found = nullptr;

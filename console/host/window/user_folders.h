@@ -18,10 +18,10 @@ std::optional<std::filesystem::path> pictures_folder(std::optional<std::string_v
 // The path as the title shows it: "~/..." under the home folder.
 std::string shown_path(const std::filesystem::path& path, const std::filesystem::path& home);
 
-// The user's home folder: HOME (a relative one taken from the directory
-// the program started in, wherever it has moved since), else the password
-// database's; empty when neither says.
-std::filesystem::path home_folder();
+// The user's home folder: `home`, HOME's value (a relative one taken from
+// the directory the program started in, wherever it has moved since), else
+// the password database's; empty when neither says.
+std::filesystem::path home_folder(const std::optional<std::string>& home);
 
 // What `xdg-user-dir PICTURES` prints, run without a shell; nothing when it
 // is not installed, fails, or has not ended within two seconds (it is then

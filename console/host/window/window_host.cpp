@@ -86,7 +86,7 @@ void WindowHost::restore_display() {
 
 void WindowHost::launch(std::string_view name, std::span<const Companion> companions) {
   pictures_.show_unshown();  // the launched program draws on from this picture
-  remote::launch_and_serve(*shared_as_, name, companions);
+  remote::launch_and_serve(*shared_as_, name, companions, environment_.path);
 }
 
 void WindowHost::announce(std::string_view text, Urgency urgency) {
@@ -101,8 +101,9 @@ void WindowHost::show_error(std::string_view line) {
 }  // namespace window
 
 std::unique_ptr<Host> make_window_host(std::string_view program_name,
+                                       const Environment& environment,
                                        std::optional<Scaling> scaling, std::optional<bool> speech) {
-  return std::make_unique<window::WindowHost>(program_name, scaling, speech);
+  return std::make_unique<window::WindowHost>(program_name, environment, scaling, speech);
 }
 
 }  // namespace console::host

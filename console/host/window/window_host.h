@@ -8,17 +8,20 @@
 #include <optional>
 #include <string_view>
 
+#include "../kit/environment.h"
 #include "../host.h"
 #include "../kit/scaling_mode.h"
 
 namespace console::host {
 
-// Opens the window as the player left it last time (its settings file), in
+// Opens the window as the player left it last time (its settings file, and
+// what else the window takes from the environment as `environment` has it), in
 // `scaling` when given (for this run only); throws std::runtime_error with
 // a message for the user when it cannot. Speech is on or off as `speech`
 // says (a choice remembered, as F9's is), else as the player last chose,
 // else (a player who never chose) when a screen reader runs.
 std::unique_ptr<Host> make_window_host(std::string_view program_name,
+                                       const Environment& environment,
                                        std::optional<Scaling> scaling = std::nullopt,
                                        std::optional<bool> speech = std::nullopt);
 

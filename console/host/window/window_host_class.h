@@ -30,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../kit/environment.h"
 #include "../host.h"
 #include "../keys/key_translation.h"
 #include "../kit/picture_pacing.h"
@@ -63,8 +64,8 @@ enum Wake : Sint32 { kFrameReady, kHideWindow, kFlowEnded, kScreenshotDone };
 
 class WindowHost final : public Host {
  public:
-  WindowHost(std::string_view program_name, std::optional<Scaling> scaling,
-             std::optional<bool> speech);
+  WindowHost(std::string_view program_name, const Environment& environment,
+             std::optional<Scaling> scaling, std::optional<bool> speech);
   ~WindowHost() override { release(); }
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
@@ -118,6 +119,7 @@ class WindowHost final : public Host {
   void wake_main_thread(Wake why);
 
   const std::string name_;
+  const Environment environment_;  // as the program started
   const SteadyClock::time_point start_ = SteadyClock::now();
   const Time start_time_of_day_ = local_time_of_day();
   Host* shared_as_ = this;  // what launched programs are served through
@@ -140,7 +142,7 @@ class WindowHost final : public Host {
   Scaling scaling_ = Scaling::sharp;
   const std::optional<bool> asked_speech_;  // the command line's, remembered as F9's is
   bool speech_on_ = false;
-  const std::filesystem::path home_ = home_folder();
+  const std::filesystem::path home_ = home_folder(environment_.home);
   std::optional<std::filesystem::path> config_path_;
   WindowConfig remembered_;          // what the file said, and what the player chose since
   bool remember_at_close_ = false;   // the window opened, so there is something to keep

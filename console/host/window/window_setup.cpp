@@ -11,7 +11,6 @@
 #include <chrono>
 #include <clocale>
 #include <cstdio>
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -37,16 +36,16 @@ constexpr const char* kNoDisplay =
 // KRAVIT_SPEECHD_LIBRARY, for tests: the client library loaded in place of
 // speech-dispatcher's, so that a machine that has it can show the game
 // without it.
-SpeechDispatcher::Options speech_options() {
+SpeechDispatcher::Options speech_options(const Environment& environment) {
   SpeechDispatcher::Options options;
-  if (const char* library = std::getenv("KRAVIT_SPEECHD_LIBRARY"); library && *library)
-    options.library = library;
+  if (given(environment.kravit_speechd_library))
+    options.library = *environment.kravit_speechd_library;
   return options;
 }
 
-bool screen_reader_running() {
-  const auto bus =
-      session_bus_address(std::getenv("DBUS_SESSION_BUS_ADDRESS"), std::getenv("XDG_RUNTIME_DIR"));
+bool screen_reader_running(const Environment& environment) {
+  const auto bus = session_bus_address(c_string(environment.dbus_session_bus_address),
+                                       c_string(environment.xdg_runtime_dir));
   return bus && screen_reader_enabled(*bus, kScreenReaderQueryWithin);
 }
 
@@ -91,9 +90,12 @@ void stop_closing_on_hangup() {
 
 }  // namespace
 
-WindowHost::WindowHost(std::string_view program_name, std::optional<Scaling> scaling,
-                       std::optional<bool> speech)
-    : name_(program_name), asked_scaling_(scaling), asked_speech_(speech) {
+WindowHost::WindowHost(std::string_view program_name, const Environment& environment,
+                       std::optional<Scaling> scaling, std::optional<bool> speech)
+    : name_(program_name),
+      environment_(environment),
+      asked_scaling_(scaling),
+      asked_speech_(speech) {
   try {
     open();
   } catch (...) {
@@ -105,20 +107,20 @@ WindowHost::WindowHost(std::string_view program_name, std::optional<Scaling> sca
 void WindowHost::open() {
   utf8_titles_ = let_titles_carry_utf8();
   keep_alsa_quiet();
-  keep_pulseaudio_quiet();
+  keep_pulseaudio_quiet(environment_);
   // A word game left in its menu should not keep the screen awake.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   // With no display SDL falls back to drivers nobody can see or type into;
   // a game there would wait for keys for ever. Named in SDL_VIDEODRIVER
   // (as tests do) they are let through.
-  const char* asked = std::getenv("SDL_VIDEODRIVER");
-  const bool driver_asked = asked && *asked;
+  const bool driver_asked = given(environment_.sdl_videodriver);
   if (!driver_asked) {
     std::vector<std::string_view> available;
     for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
       if (const char* driver = SDL_GetVideoDriver(i)) available.emplace_back(driver);
-    const std::string drivers = video_drivers_to_try(available, std::getenv("WAYLAND_DISPLAY"),
-                                                     std::getenv("XDG_RUNTIME_DIR"));
+    const std::string drivers =
+        video_drivers_to_try(available, c_string(environment_.wayland_display),
+                             c_string(environment_.xdg_runtime_dir));
     if (drivers.empty()) cannot_open(kNoDisplay);
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
@@ -127,7 +129,7 @@ void WindowHost::open() {
   wake_event_ = SDL_RegisterEvents(1);
   if (wake_event_ == static_cast<Uint32>(-1)) cannot_open("SDL has no user event type left");
 
-  config_path_ = window_config_path(std::getenv("XDG_CONFIG_HOME"), home_);
+  config_path_ = window_config_path(c_string(environment_.xdg_config_home), home_);
   if (config_path_) remembered_ = read_window_config(*config_path_, home_, stderr);
   scaling_ = asked_scaling_.value_or(remembered_.scaling.value_or(Scaling::sharp));
   // A player who turned speech off keeps it off though a screen reader
@@ -136,8 +138,8 @@ void WindowHost::open() {
   // line is kept as F9's is: a player who needs speech should not have to
   // ask for it every time.
   if (asked_speech_) remembered_.speech = asked_speech_;
-  speech_on_ = remembered_.speech ? *remembered_.speech : screen_reader_running();
-  speech_ = std::make_unique<SpeechDispatcher>(speech_options());
+  speech_on_ = remembered_.speech ? *remembered_.speech : screen_reader_running(environment_);
+  speech_ = std::make_unique<SpeechDispatcher>(speech_options(environment_));
   speech_->set_on(speech_on_);  // connecting meanwhile, beside the window's making
 
   windowed_size_ = first_window_size();
@@ -154,7 +156,8 @@ void WindowHost::open() {
   SDL_ShowWindow(window_);
   SDL_StartTextInput();
   audio_.open(name_);
-  screenshots_ = std::make_unique<Screenshots>([this] { wake_main_thread(kScreenshotDone); });
+  screenshots_ =
+      std::make_unique<Screenshots>(home_, [this] { wake_main_thread(kScreenshotDone); });
   remember_at_close_ = true;
 }
 
@@ -192,7 +195,7 @@ void WindowHost::create_window(Extent size) {
 // is asked of a copy of the program, so that a window drawn on the CPU
 // never loads OpenGL; only when the copy cannot tell is it asked here.
 void WindowHost::choose_presenter() {
-  const char* asked = std::getenv("KRAVIT_PRESENTER");
+  const char* asked = c_string(environment_.kravit_presenter);
   const auto choice = presenter_asked(asked);
   if (!choice)
     cannot_open(std::string("KRAVIT_PRESENTER is \"") + asked + "\"; it must be cpu or gpu");
