@@ -1,7 +1,8 @@
 // win: the cat animation. A grey cat is drawn, its eye rims shrink into
 // place, a yellow disc grows, and the cat wags its tail 24 times.
-#include "console/console.h"
 #include "cat.h"
+
+#include "console/console.h"
 
 namespace cat {
 

@@ -1,5 +1,5 @@
-#include "console/program.h"
 #include "cat.h"
+#include "console/program.h"
 
 int main(int argc, char** argv) {
   return console::program_main(cat::kProgram, argc, argv, cat::cat_animation);

@@ -49,8 +49,7 @@ Console& Console::active() {
 Console::Activation::Activation(Console& console) : previous_(g_active) { g_active = &console; }
 Console::Activation::~Activation() { g_active = previous_; }
 
-Console::Step::Step(Console& console, Draws draws)
-    : console_(console), draws_(draws) {
+Console::Step::Step(Console& console, Draws draws) : console_(console), draws_(draws) {
   ++console_.operations_;
   if (console_.host_.closed()) throw ProgramClosed();
   console_.take_host_keys();

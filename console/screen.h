@@ -43,7 +43,8 @@ class Screen {
 
   int foreground = 15;
   int cursor_row = 1;
-  int cursor_column = 1;  // 0: a wrap is pending on cursor_row, the region's bottom row or the one below
+  int cursor_column =
+      1;  // 0: a wrap is pending on cursor_row, the region's bottom row or the one below
   Point last_point;
 
   // Pixels, clipped: writes outside the screen are dropped.
@@ -77,7 +78,6 @@ class Screen {
 
  private:
   void clear_text();
-
 
   int mode_ = kTextState;
   int width_ = 0;

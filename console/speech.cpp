@@ -79,8 +79,10 @@ std::string spelled(std::string_view word) {
     separator = ", ";
     const auto* named = std::find_if(kLetterNames.begin(), kLetterNames.end(),
                                      [&](const LetterName& n) { return n.upper == letter; });
-    if (named != kLetterNames.end()) out += named->name;
-    else append_utf8(out, letter);
+    if (named != kLetterNames.end())
+      out += named->name;
+    else
+      append_utf8(out, letter);
   }
   return out;
 }
@@ -109,7 +111,8 @@ void Speech::program_waits(Screen& screen) {
 // A request cuts off what is being read: the player asked for this now.
 void Speech::say_again(const std::vector<std::string>& lines) {
   Urgency urgency = Urgency::urgent;
-  for (const std::string& line : lines) host_.announce(line, std::exchange(urgency, Urgency::polite));
+  for (const std::string& line : lines)
+    host_.announce(line, std::exchange(urgency, Urgency::polite));
 }
 
 bool Speech::answer(const host::KeyPress& press) {
@@ -123,8 +126,10 @@ bool Speech::answer(const host::KeyPress& press) {
       say_again({word_.empty() ? std::string("Слово ещё не названо") : spelled(word_)});
       return true;
     case SpeechRequest::state:
-      if (state_.empty()) say_again(said_.empty() ? said_last_ : said_);
-      else say_again({state_});
+      if (state_.empty())
+        say_again(said_.empty() ? said_last_ : said_);
+      else
+        say_again({state_});
       return true;
   }
   return false;

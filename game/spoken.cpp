@@ -9,24 +9,31 @@ std::string upper_case(std::string_view text) {
   std::string out(text);
   for (char& c : out) {
     const auto b = static_cast<unsigned char>(c);
-    if (b >= 0xA0 && b <= 0xAF) c = static_cast<char>(b - 0x20);       // а-п
-    else if (b >= 0xE0 && b <= 0xEF) c = static_cast<char>(b - 0x50);  // р-я
-    else if (b == 0xF1) c = static_cast<char>(0xF0);                   // ё
+    if (b >= 0xA0 && b <= 0xAF)
+      c = static_cast<char>(b - 0x20);  // а-п
+    else if (b >= 0xE0 && b <= 0xEF)
+      c = static_cast<char>(b - 0x50);  // р-я
+    else if (b == 0xF1)
+      c = static_cast<char>(0xF0);  // ё
   }
   return out;
 }
 
 std::string utf8(std::string_view cp866) { return console::cp866_to_utf8(cp866); }
 
-bool is_capital(unsigned char b) { return (b >= 0x80 && b <= 0x9F) || b == 0xF0 || (b >= 'A' && b <= 'Z'); }
+bool is_capital(unsigned char b) {
+  return (b >= 0x80 && b <= 0x9F) || b == 0xF0 || (b >= 'A' && b <= 'Z');
+}
 
 // "1 город", "3 города", "5 городов", "21 город".
 std::string cities(int n) {
   const int tens = n % 100, ones = n % 10;
   std::string_view word = "городов";
   if (tens < 11 || tens > 14) {
-    if (ones == 1) word = "город";
-    else if (ones >= 2 && ones <= 4) word = "города";
+    if (ones == 1)
+      word = "город";
+    else if (ones >= 2 && ones <= 4)
+      word = "города";
   }
   return std::to_string(n) + " " + std::string(word);
 }

@@ -24,7 +24,14 @@ inline constexpr std::string_view kAnyKeyForMenu = "Нажмите любую к
 // Why a typed city was refused, the first that holds of: not one of the
 // initial letters (nothing typed, a capital, any other character); not
 // the required letter; not in its letter's list; named already.
-enum class Refusal { nothing_typed, capital_letter, not_an_initial, wrong_letter, not_listed, named };
+enum class Refusal {
+  nothing_typed,
+  capital_letter,
+  not_an_initial,
+  wrong_letter,
+  not_listed,
+  named
+};
 std::string refusal_said(Refusal why, std::string_view city, std::string_view required);
 // Of a city typed with no initial letter of its own.
 Refusal no_initial_letter(std::string_view city);

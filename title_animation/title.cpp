@@ -1,10 +1,11 @@
 // start: the title animation. Six tiles with the letters of KRAVIT fly
 // together into one row, a tune plays, a key ends it.
+#include "title.h"
+
 #include <array>
 #include <cmath>
 
 #include "console/console.h"
-#include "title.h"
 #include "letters.h"
 
 namespace title {

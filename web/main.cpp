@@ -13,13 +13,13 @@
 #include "console/files.h"
 #include "console/host/headless/headless_host.h"
 #include "console/host/web/web_host.h"
+#include "console/host/web_files/durable_files.h"
 #include "console/program.h"
 #include "game/city_import.h"
 #include "game/game_program.h"
 #include "game/menu.h"
 #include "game/player_directory.h"
 #include "title_animation/title.h"
-#include "console/host/web_files/durable_files.h"
 #include "web/module_programs.h"
 
 extern "C" {

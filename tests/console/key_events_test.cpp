@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
+#include "console/host/headless/script.h"
 #include "console_checks.h"
 #include "console_fixture.h"
-#include "console/host/headless/script.h"
 
 namespace kravit_test {
 namespace {

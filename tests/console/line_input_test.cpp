@@ -135,9 +135,9 @@ TEST_F(LineInputTest, BackspaceAndLeftFromColumnOneGoToColumnEightyOfTheRowAbove
 // row's cells, not the row above's. Enter then scrolls the region once.
 TEST_F(LineInputTest, BackspaceAfterAPendingWrapErasesOnTheRowTyped) {
   struct Case {
-    int row;           // where the line is typed
-    int typed_after;   // where it shows after Enter
-    int above_after;   // where the text of the row above it shows then
+    int row;          // where the line is typed
+    int typed_after;  // where it shows after Enter
+    int above_after;  // where the text of the row above it shows then
   };
   const Case cases[] = {{24, 23, 22}, {25, 25, 23}};
   for (const Case& c : cases) {

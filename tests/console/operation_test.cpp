@@ -30,8 +30,8 @@ class RefusingHost : public console::host::HeadlessHost {
 struct OperationCase {
   const char* name;
   std::function<void(console::Console&)> operation;
-  int pictures;      // handed over when the host takes them
-  bool fails_itself; // with error 5, whatever the host does
+  int pictures;       // handed over when the host takes them
+  bool fails_itself;  // with error 5, whatever the host does
 };
 
 const OperationCase kOperations[] = {

@@ -15,7 +15,8 @@ namespace {
 
 std::string letters() {
   std::string text;
-  for (const game::LetterBlock& block : game::letter_blocks) text += std::string(block.letter) + "\r\n";
+  for (const game::LetterBlock& block : game::letter_blocks)
+    text += std::string(block.letter) + "\r\n";
   return text;
 }
 
@@ -52,8 +53,8 @@ TEST_F(CityImport, TakesWhatTheGameFieldTakes) {
   const auto r = run(text);
   EXPECT_EQ(r.fault, game::ImportFault::none);
   EXPECT_EQ(r.added, 2);
-  EXPECT_EQ(file_bytes(utf8(kK)), cp866("кравитов\r\nкратово\r\nкравит два \r\nк") +
-                                      std::string(254, '-') + "\r\n");
+  EXPECT_EQ(file_bytes(utf8(kK)),
+            cp866("кравитов\r\nкратово\r\nкравит два \r\nк") + std::string(254, '-') + "\r\n");
   EXPECT_EQ(run("").added, 0);
 }
 

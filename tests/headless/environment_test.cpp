@@ -40,23 +40,21 @@ class BadEnvironmentTest : public testing::TestWithParam<std::tuple<Program, Bad
 TEST_P(BadEnvironmentTest, EndsWithStatusTwoNamingTheVariable) {
   const auto& [program, variable] = GetParam();
   HeadlessRunner run;
-  const Outcome r = run.run(program.path, "key Space\nwait 100\n", {{variable.name, variable.value}});
+  const Outcome r =
+      run.run(program.path, "key Space\nwait 100\n", {{variable.name, variable.value}});
   EXPECT_EQ(r.exit_status, console::kExitHostFailure) << r.standard_error;
   EXPECT_NE(r.standard_error.find(variable.name), std::string::npos) << r.standard_error;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Variables, BadEnvironmentTest,
-    testing::Combine(testing::Values(Program{KRAVIT_BINARY}, Program{START_BINARY},
-                                     Program{WIN_BINARY}),
-                     testing::Values(BadVariable{"KRAVIT_SCRIPT", "."},
-                                     BadVariable{"KRAVIT_SOUND_LOG", "/dev/full"},
-                                     BadVariable{"KRAVIT_SOUND_LOG", "."},
-                                     BadVariable{"KRAVIT_CLOCK", " 1: 2: 3"},
-                                     BadVariable{"KRAVIT_CLOCK", "+1:+1:+1"},
-                                     BadVariable{"KRAVIT_CLOCK", "-0:-0:-0"},
-                                     BadVariable{"KRAVIT_CLOCK", "1:2:3"},
-                                     BadVariable{"KRAVIT_CLOCK", "12:00:00 "})));
+    testing::Combine(
+        testing::Values(Program{KRAVIT_BINARY}, Program{START_BINARY}, Program{WIN_BINARY}),
+        testing::Values(
+            BadVariable{"KRAVIT_SCRIPT", "."}, BadVariable{"KRAVIT_SOUND_LOG", "/dev/full"},
+            BadVariable{"KRAVIT_SOUND_LOG", "."}, BadVariable{"KRAVIT_CLOCK", " 1: 2: 3"},
+            BadVariable{"KRAVIT_CLOCK", "+1:+1:+1"}, BadVariable{"KRAVIT_CLOCK", "-0:-0:-0"},
+            BadVariable{"KRAVIT_CLOCK", "1:2:3"}, BadVariable{"KRAVIT_CLOCK", "12:00:00 "})));
 
 // A log must be a file of its own (or a terminal): what else a path may
 // name is refused at once, naming the variable. A FIFO without a reader

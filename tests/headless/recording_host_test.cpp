@@ -39,10 +39,9 @@ TEST(RecordingHost, LogsAtTheHostsTimeAndWhatALaunchedProgramDoes) {
     shared.announce("из запущенной", Urgency::urgent);
     shared.speaker_cut(kUnitsPerSecond * 3 / 2);
   };
-  auto host = recorded(
-      std::make_unique<HeadlessHost>(parse_script("wait 100\n"), 0, files.dir.path(),
-                                     SoundLog(), outlets),
-      files.recordings());
+  auto host = recorded(std::make_unique<HeadlessHost>(parse_script("wait 100\n"), 0,
+                                                      files.dir.path(), SoundLog(), outlets),
+                       files.recordings());
   host->speaker_play({0, kUnitsPerSecond / 2, 440});
   host->speaker_play({kUnitsPerSecond / 2, kUnitsPerSecond * 4, 0});
   host->wait(kUnitsPerSecond);  // the first entry over, the second cut below

@@ -118,9 +118,9 @@ TEST(ScaledLayout, EveryScalingInCommonWindows) {
       {Scaling::pixel_perfect, {0, 0}, {1280, 960}, 0, {{0, 0, 1280, 960}, {1, 1}}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << scaling_name(c.scaling) << " " << c.source.width << "x"
-                                      << c.source.height << " in " << c.output.width << "x"
-                                      << c.output.height);
+    SCOPED_TRACE(::testing::Message()
+                 << scaling_name(c.scaling) << " " << c.source.width << "x" << c.source.height
+                 << " in " << c.output.width << "x" << c.output.height);
     EXPECT_EQ(scaled_layout(c.scaling, c.source, c.output, c.max_texture), c.expected);
   }
 }
@@ -142,7 +142,8 @@ TEST(ScaledLayout, PixelPerfectIsWholeMultiplesCentredInAnyWindow) {
         ASSERT_LE(std::abs(k.height - four_by_three), 0.5) << w << "x" << h;
         // No larger column multiple would have fitted with its rows.
         const int wider = k.width + 1;
-        const int rows = static_cast<int>(std::lround(wider * source.width * 3.0 / 4 / source.height));
+        const int rows =
+            static_cast<int>(std::lround(wider * source.width * 3.0 / 4 / source.height));
         ASSERT_TRUE(wider * source.width > w || rows * source.height > h) << w << "x" << h;
       }
     }

@@ -50,29 +50,39 @@ TEST(WindowConfig, ADamagedLineIsPassedOverAndNamed) {
   };
   const std::nullopt_t none = std::nullopt;
   const Case cases[] = {
-      {"width=1280\nheight=960\ncolour=blue\n", "line 3: unknown key \"colour\"", {1280, 960, none, none}},
+      {"width=1280\nheight=960\ncolour=blue\n",
+       "line 3: unknown key \"colour\"",
+       {1280, 960, none, none}},
       {"width=1280\nheight=960\nscaling=Crt\nspeech=yes\n",
        "line 3: scaling must be sharp, pixel-perfect, smooth or crt",
        {1280, 960, none, none, true}},
       {"width=wide\nheight=960\nfullscreen=yes\n",
-       "line 1: width must be a whole number from 1 to 16384", {none, none, true, none}},
+       "line 1: width must be a whole number from 1 to 16384",
+       {none, none, true, none}},
       {"width=0\nheight=960\n", "line 1: width must be a whole number from 1 to 16384", {}},
       {"width=-640\nheight=480\n", "line 1: width must be a whole number from 1 to 16384", {}},
       {"width=16385\nheight=480\n", "line 1: width must be a whole number from 1 to 16384", {}},
       {"width=99999999999999999999\nheight=480\n",
-       "line 1: width must be a whole number from 1 to 16384", {}},
+       "line 1: width must be a whole number from 1 to 16384",
+       {}},
       {"width=640px\nheight=480\n", "line 1: width must be a whole number from 1 to 16384", {}},
       {"width=\nheight=480\n", "line 1: width must be a whole number from 1 to 16384", {}},
-      {"width=640\nscaling=smooth\n", "a width without a height", {none, none, none, Scaling::smooth}},
+      {"width=640\nscaling=smooth\n",
+       "a width without a height",
+       {none, none, none, Scaling::smooth}},
       {"height=480\n", "a height without a width", {}},
       // The first of two is the one taken.
-      {"width=640\nwidth=800\nheight=480\n", "line 2: width is given twice", {640, 480, none, none}},
-      {"fullscreen=true\nspeech=no\n", "line 1: fullscreen must be yes or no",
+      {"width=640\nwidth=800\nheight=480\n",
+       "line 2: width is given twice",
+       {640, 480, none, none}},
+      {"fullscreen=true\nspeech=no\n",
+       "line 1: fullscreen must be yes or no",
        {none, none, none, none, false}},
       {"scaling=blurry\nscaling=smooth\n",
        "line 1: scaling must be sharp, pixel-perfect, smooth or crt",
        {none, none, none, Scaling::smooth}},
-      {"scaling=smooth\nscaling=sharp\n", "line 2: scaling is given twice",
+      {"scaling=smooth\nscaling=sharp\n",
+       "line 2: scaling is given twice",
        {none, none, none, Scaling::smooth}},
       {"speech=on\n", "line 1: speech must be yes or no", {}},
       {"speech=\n", "line 1: speech must be yes or no", {}},
@@ -101,7 +111,8 @@ TEST(WindowConfig, EachDamagedLineIsNamed) {
   EXPECT_EQ(reading.problems,
             (std::vector<std::string>{"line 2: height must be a whole number from 1 to 16384",
                                       "line 5: not key=value", "a width without a height"}));
-  EXPECT_EQ(reading.config, (WindowConfig{std::nullopt, std::nullopt, std::nullopt, std::nullopt, true}));
+  EXPECT_EQ(reading.config,
+            (WindowConfig{std::nullopt, std::nullopt, std::nullopt, std::nullopt, true}));
 }
 
 }  // namespace

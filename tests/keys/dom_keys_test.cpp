@@ -17,18 +17,43 @@ TEST(DomKeys, TheBrowsersKeyNamesGiveThePcScanCodes) {
     int pc;
   };
   const Case cases[] = {
-      {"Escape", 1},   {"Digit1", 2},        {"Digit0", 11},       {"Backspace", 14},
-      {"Tab", 15},     {"KeyQ", 16},         {"BracketRight", 27}, {"Enter", 28},
-      {"KeyA", 30},    {"Quote", 40},        {"Backquote", 41},    {"Backslash", 43},
-      {"KeyM", 50},    {"Slash", 53},        {"Space", 57},        {"F1", 59},
-      {"F10", 68},     {"F11", 133},         {"F12", 134},         {"ArrowUp", 72},
-      {"Numpad8", 72}, {"ArrowDown", 80},    {"ArrowLeft", 75},    {"ArrowRight", 77},
-      {"Home", 71},    {"End", 79},          {"PageUp", 73},       {"PageDown", 81},
-      {"Delete", 83},  {"NumpadEnter", 28},  {"ControlRight", 29}, {"IntlBackslash", 86},
-      {"Pause", 0},    {"Unidentified", 0},  {"", 0},
+      {"Escape", 1},
+      {"Digit1", 2},
+      {"Digit0", 11},
+      {"Backspace", 14},
+      {"Tab", 15},
+      {"KeyQ", 16},
+      {"BracketRight", 27},
+      {"Enter", 28},
+      {"KeyA", 30},
+      {"Quote", 40},
+      {"Backquote", 41},
+      {"Backslash", 43},
+      {"KeyM", 50},
+      {"Slash", 53},
+      {"Space", 57},
+      {"F1", 59},
+      {"F10", 68},
+      {"F11", 133},
+      {"F12", 134},
+      {"ArrowUp", 72},
+      {"Numpad8", 72},
+      {"ArrowDown", 80},
+      {"ArrowLeft", 75},
+      {"ArrowRight", 77},
+      {"Home", 71},
+      {"End", 79},
+      {"PageUp", 73},
+      {"PageDown", 81},
+      {"Delete", 83},
+      {"NumpadEnter", 28},
+      {"ControlRight", 29},
+      {"IntlBackslash", 86},
+      {"Pause", 0},
+      {"Unidentified", 0},
+      {"", 0},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(pc_scan_code(scancode_of_dom_code(c.code)), c.pc) << c.code;
+  for (const Case& c : cases) EXPECT_EQ(pc_scan_code(scancode_of_dom_code(c.code)), c.pc) << c.code;
 }
 
 TEST(DomKeys, KeysWithoutTextArriveAsInTheWindow) {

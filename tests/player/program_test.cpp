@@ -52,7 +52,8 @@ class Program {
     return {directory, std::move(arguments), {}, {}, "", {}};
   }
 
-  Program(const fs::path& program, const Options& o) : out_(o.directory / "stdout"), err_(o.directory / "stderr") {
+  Program(const fs::path& program, const Options& o)
+      : out_(o.directory / "stdout"), err_(o.directory / "stderr") {
     std::vector<std::string> variables;
     for (char** e = environ; *e; ++e) {
       const std::string v = *e;
@@ -75,12 +76,14 @@ class Program {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     for (const int fd : o.closed) posix_spawn_file_actions_addclose(&actions, fd);
     const fs::path previous = fs::current_path();
     fs::current_path(o.directory);
-    if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
+      pid_ = -1;
     fs::current_path(previous);
     posix_spawn_file_actions_destroy(&actions);
   }
@@ -209,7 +212,8 @@ bool window_shown(const kravit_test::TemporaryDirectory& dir) {
 
 // A player's machine: a home of its own (no settings yet, no pictures),
 // no XDG_RUNTIME_DIR, the sound left to SDL to find (there is none here).
-Program::Options at_home(const kravit_test::TemporaryDirectory& dir, std::vector<std::string> more = {}) {
+Program::Options at_home(const kravit_test::TemporaryDirectory& dir,
+                         std::vector<std::string> more = {}) {
   fs::create_directories(dir.path() / "home");
   more.push_back("HOME=" + (dir.path() / "home").string());
   more.push_back("KRAVIT_HOST=window");
@@ -267,9 +271,10 @@ class WindowedGame {
     game_.emplace(lone_, at_home(dir, std::move(more)));
     // Shown, and so the window it keeps (the first may be made again for
     // another way of drawing).
-    const std::string find = "for i in $(seq 200); do xdotool search --onlyvisible --pid " +
-                             std::to_string(game_->pid()) +
-                             " --class kravit 2>/dev/null | head -1 | grep . && exit 0; sleep 0.1; done";
+    const std::string find =
+        "for i in $(seq 200); do xdotool search --onlyvisible --pid " +
+        std::to_string(game_->pid()) +
+        " --class kravit 2>/dev/null | head -1 | grep . && exit 0; sleep 0.1; done";
     window_ = output_of(find);
     while (!window_.empty() && window_.back() == '\n') window_.pop_back();
   }
@@ -319,8 +324,8 @@ std::optional<fs::path> first_file_in(const fs::path& folder) {
 }
 
 // The title tells the player of the layout key until it is used (and for
-// a moment when Latin letters are typed), of the mute, of a new scaling and of a screenshot for a moment; the keys reach
-// no program, the screenshot is the screen, and the window is remembered
+// a moment when Latin letters are typed), of the mute, of a new scaling and of a screenshot for a
+// moment; the keys reach no program, the screenshot is the screen, and the window is remembered
 // with the scaling chosen.
 TEST(WindowHostPlayer, TheWindowsKeysShowInItsTitle) {
   if (!have_display()) GTEST_SKIP() << "no display";
@@ -329,7 +334,8 @@ TEST(WindowHostPlayer, TheWindowsKeysShowInItsTitle) {
   WindowedGame game(dir);
   ASSERT_TRUE(game.found());
   ASSERT_TRUE(game.focus());
-  EXPECT_EQ(game.title_becomes("KRAVIT — LAT (Правый Ctrl — РУС)"), "KRAVIT — LAT (Правый Ctrl — РУС)");
+  EXPECT_EQ(game.title_becomes("KRAVIT — LAT (Правый Ctrl — РУС)"),
+            "KRAVIT — LAT (Правый Ctrl — РУС)");
   game.key("Pause");
   EXPECT_EQ(game.title_becomes("KRAVIT — LAT (Правый Ctrl — РУС) — звук выключен"),
             "KRAVIT — LAT (Правый Ctrl — РУС) — звук выключен");
@@ -354,7 +360,8 @@ TEST(WindowHostPlayer, TheWindowsKeysShowInItsTitle) {
   game.key("Control_R");
   EXPECT_EQ(game.title_becomes("KRAVIT — LAT"), "KRAVIT — LAT");
   game.key("a");
-  EXPECT_EQ(game.title_becomes("KRAVIT — LAT (Правый Ctrl — РУС)"), "KRAVIT — LAT (Правый Ctrl — РУС)");
+  EXPECT_EQ(game.title_becomes("KRAVIT — LAT (Правый Ctrl — РУС)"),
+            "KRAVIT — LAT (Правый Ctrl — РУС)");
   EXPECT_EQ(game.title_becomes("KRAVIT — LAT"), "KRAVIT — LAT");
   EXPECT_EQ(game.program().close(), 0);
 
@@ -386,7 +393,11 @@ std::optional<WindowDump> dump_window(const std::string& id) {
   const std::uint32_t red = word(14), green = word(15), blue = word(16);
   const std::size_t start = header + 12 * static_cast<std::size_t>(colours);
   if (bytes.size() < start + static_cast<std::size_t>(line) * height) return std::nullopt;
-  const auto shift = [](std::uint32_t mask) { int s = 0; while (mask && !(mask & 1)) mask >>= 1, ++s; return s; };
+  const auto shift = [](std::uint32_t mask) {
+    int s = 0;
+    while (mask && !(mask & 1)) mask >>= 1, ++s;
+    return s;
+  };
   WindowDump dump{static_cast<int>(width), static_cast<int>(height), {}};
   for (std::uint32_t y = 0; y < height; ++y) {
     for (std::uint32_t x = 0; x < width; ++x) {

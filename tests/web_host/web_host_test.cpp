@@ -27,17 +27,19 @@ TEST(LaunchInModule, RunsTheCompanionOnItsOwnConsoleAndDropsItsKeys) {
   module.programs.push_back({"win", &module.child, [&] {
                                // Its own console: the caller's cursor is not its.
                                module.events.push_back(
-                                   "child at " + std::to_string(Console::active().screen().cursor_row));
+                                   "child at " +
+                                   std::to_string(Console::active().screen().cursor_row));
                                // Keys come while it waits for its sound, and
                                // it ends before it reads them.
                                running->wait(std::nullopt);
                              }});
   const ProgramDescription game{.name = "game", .companions = Module::kCompanions};
-  HeadlessHost host(parse_script("type xy\n"), 0, ".", SoundLog(),
-                    {.shot = {}, .launch = [&](Host& h, std::string_view name,
-                                                std::span<const Companion> companions) {
-                       launch_in_module(h, module.programs, name, companions);
-                     }});
+  HeadlessHost host(
+      parse_script("type xy\n"), 0, ".", SoundLog(),
+      {.shot = {},
+       .launch = [&](Host& h, std::string_view name, std::span<const Companion> companions) {
+         launch_in_module(h, module.programs, name, companions);
+       }});
   running = &host;
   const int status = run_on_host(
       host,

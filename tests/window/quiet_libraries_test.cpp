@@ -8,8 +8,8 @@ namespace console::host {
 namespace {
 
 TEST(VideoDriversToTry, OnlyThoseThatCanShowAWindowWithoutComplaint) {
-  const std::vector<std::string_view> sdl = {"x11", "wayland", "KMSDRM", "offscreen", "dummy",
-                                             "evdev"};
+  const std::vector<std::string_view> sdl = {"x11",       "wayland", "KMSDRM",
+                                             "offscreen", "dummy",   "evdev"};
   struct Case {
     const char* wayland_display;
     const char* xdg_runtime_dir;

@@ -109,7 +109,8 @@ TEST(WindowHost, MapsOpenGlOnlyWhenItDrawsThroughIt) {
     }
     host->run([&] {
       const std::vector<std::uint8_t> pixels(640 * 350, 1);
-      host->present({640, 350, pixels, {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63}, {}});
+      host->present(
+          {640, 350, pixels, {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63}, {}});
       host->wait(host->now() + kUnitsPerSecond / 4);
       host->restore_display();
       return 0;

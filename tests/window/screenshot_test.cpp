@@ -52,13 +52,13 @@ TEST(PicturesFolder, TheDesktopsOrTheHomesPictures) {
   const Case cases[] = {
       {"/home/ivan/Картинки\n", fs::path("/home/ivan/Картинки")},
       {"/srv/pictures", fs::path("/srv/pictures")},
-      {"/home/ivan\n", home / "Pictures"},   // what it prints when none is set
+      {"/home/ivan\n", home / "Pictures"},  // what it prints when none is set
       {"/home/ivan/\n", home / "Pictures"},
       {"", home / "Pictures"},
       {"\n", home / "Pictures"},
-      {"Pictures\n", home / "Pictures"},     // not a path of its own
+      {"Pictures\n", home / "Pictures"},  // not a path of its own
       {"/a\n/b\n", home / "Pictures"},
-      {std::nullopt, home / "Pictures"},     // not installed, or failed
+      {std::nullopt, home / "Pictures"},  // not installed, or failed
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.printed ? std::string(*c.printed) : "(nothing)");
@@ -107,7 +107,8 @@ TEST(SaveScreenshot, TheFrameInItsColoursNeverOverAnotherFile) {
   EXPECT_EQ(kravit_test::read_png(third), image);
 
   // The text state: a black 640 x 350.
-  const auto text = kravit_test::read_png(save_screenshot(FrameCopy{}, folder, dir.path(), moment()));
+  const auto text =
+      kravit_test::read_png(save_screenshot(FrameCopy{}, folder, dir.path(), moment()));
   EXPECT_EQ(text.width, 640);
   EXPECT_EQ(text.height, 350);
   EXPECT_EQ(text.at(320, 175), 0u);
@@ -123,10 +124,13 @@ TEST(SaveScreenshot, AFolderThatCannotTakeItSaysWhy) {
     fs::path folder;
     std::string message_start;
   };
-  std::vector<Case> cases = {{dir.path() / "Pictures", "cannot make ~/Pictures: "},
-                             {dir.path() / "Pictures" / "deeper", "cannot make ~/Pictures/deeper: "}};
+  std::vector<Case> cases = {
+      {dir.path() / "Pictures", "cannot make ~/Pictures: "},
+      {dir.path() / "Pictures" / "deeper", "cannot make ~/Pictures/deeper: "}};
   // Root writes where the permissions say no.
-  if (::geteuid() != 0) cases.push_back({locked, "cannot write ~/locked/kravit-2026-12-22-08-15-03.png: Permission denied"});
+  if (::geteuid() != 0)
+    cases.push_back(
+        {locked, "cannot write ~/locked/kravit-2026-12-22-08-15-03.png: Permission denied"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder.string());
     try {

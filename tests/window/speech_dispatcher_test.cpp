@@ -121,10 +121,9 @@ TEST_F(SpeechTest, TheLastLinesAreHandedOverAtTheEnd) {
     speech.say("Нажмите любую клавишу, чтобы вернуться в меню.", Urgency::polite);
     speech.say("До свидания", Urgency::polite);
   }
-  EXPECT_EQ(lines_of(log()),
-            (Lines{"open kravit main autospawn=1", "language ru",
-                   "say message Нажмите любую клавишу, чтобы вернуться в меню.",
-                   "say message До свидания", "close"}));
+  EXPECT_EQ(lines_of(log()), (Lines{"open kravit main autospawn=1", "language ru",
+                                    "say message Нажмите любую клавишу, чтобы вернуться в меню.",
+                                    "say message До свидания", "close"}));
 }
 
 // Off cancels what is being read and drops what comes; on again reads on

@@ -47,10 +47,12 @@ std::string read_anyway(const fs::path& path) {
 }
 
 TEST(WindowConfigPath, TheBaseDirectoryRules) {
-  EXPECT_EQ(window_config_path("/x/config", "/home/ivan"), fs::path("/x/config/kravit/window.conf"));
+  EXPECT_EQ(window_config_path("/x/config", "/home/ivan"),
+            fs::path("/x/config/kravit/window.conf"));
   EXPECT_EQ(window_config_path(nullptr, "/home/ivan"),
             fs::path("/home/ivan/.config/kravit/window.conf"));
-  EXPECT_EQ(window_config_path("", "/home/ivan"), fs::path("/home/ivan/.config/kravit/window.conf"));
+  EXPECT_EQ(window_config_path("", "/home/ivan"),
+            fs::path("/home/ivan/.config/kravit/window.conf"));
   EXPECT_EQ(window_config_path("relative", "/home/ivan"),
             fs::path("/home/ivan/.config/kravit/window.conf"));
   EXPECT_EQ(window_config_path("/x", ""), fs::path("/x/kravit/window.conf"));
@@ -86,7 +88,8 @@ TEST(WindowConfigFile, WhatCannotBeReadIsPassedOverWithALineEach) {
   const std::string ignoring = "kravit: ignoring ~/.config/kravit/window.conf: ";
   const Case cases[] = {
       {"width=1280\nheight=960\nfull screen=yes\n",
-       ignoring + "line 3: unknown key \"full screen\"\n", {1280, 960, std::nullopt, std::nullopt}},
+       ignoring + "line 3: unknown key \"full screen\"\n",
+       {1280, 960, std::nullopt, std::nullopt}},
       {"width=1280\nheight=tall\nfullscreen=yes\n",
        ignoring + "line 2: height must be a whole number from 1 to 16384\n" + ignoring +
            "a width without a height\n",
@@ -110,8 +113,7 @@ TEST(WindowConfigFile, WhatCannotBeReadIsPassedOverWithALineEach) {
   fs::create_directory(path);
   Warnings warnings;
   EXPECT_EQ(read_window_config(path, home.path(), warnings.file()), WindowConfig{});
-  EXPECT_EQ(warnings.text(),
-            "kravit: ignoring ~/.config/kravit/window.conf: not a regular file\n");
+  EXPECT_EQ(warnings.text(), "kravit: ignoring ~/.config/kravit/window.conf: not a regular file\n");
 }
 
 // One slip of a hand-edit (line 3) costs that line: the speech choice
@@ -155,7 +157,9 @@ TEST(WindowConfigFile, WhatCouldNotBeReadWholeIsLeftAlone) {
       {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
        "not a regular file"},
       {"too long",
-       [](const fs::path& p) { kravit_test::write_file(p, "speech=yes\n" + std::string(5000, '#')); },
+       [](const fs::path& p) {
+         kravit_test::write_file(p, "speech=yes\n" + std::string(5000, '#'));
+       },
        "longer than 4096 bytes"},
   };
   for (const Case& c : cases) {
@@ -174,9 +178,9 @@ TEST(WindowConfigFile, WhatCouldNotBeReadWholeIsLeftAlone) {
     EXPECT_EQ(read_window_config(path, home.path(), warnings.file()), WindowConfig{});
     EXPECT_FALSE(write_window_config(path, {800, 600, false, Scaling::sharp, false}, home.path(),
                                      warnings.file()));
-    EXPECT_EQ(warnings.text(), "kravit: ignoring ~/window.conf: " + c.why +
-                                   "\nkravit: cannot remember the window in ~/window.conf: " +
-                                   c.why + "\n");
+    EXPECT_EQ(warnings.text(),
+              "kravit: ignoring ~/window.conf: " + c.why +
+                  "\nkravit: cannot remember the window in ~/window.conf: " + c.why + "\n");
     struct stat after {};
     ASSERT_EQ(::lstat(path.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
@@ -195,12 +199,13 @@ TEST(WindowConfigFile, WhatCouldNotBeReadWholeIsLeftAlone) {
 TEST(WindowConfigFile, ALinkStaysALinkAndWhereItLeadsIsWritten) {
   struct Case {
     const char* what;
-    std::string link;  // relative to the folder of window.conf
+    std::string link;                // relative to the folder of window.conf
     std::optional<std::string> old;  // in the file it leads to
-    fs::path written;  // relative to home
+    fs::path written;                // relative to home
   };
   const Case cases[] = {
-      {"relative", "../../dotfiles/kravit.conf", "width=1280\nheight=960\n", "dotfiles/kravit.conf"},
+      {"relative", "../../dotfiles/kravit.conf", "width=1280\nheight=960\n",
+       "dotfiles/kravit.conf"},
       {"to a link", "../../dotfiles/second", "width=1280\nheight=960\n", "dotfiles/kravit.conf"},
       {"to nothing yet", "../../dotfiles/kravit.conf", std::nullopt, "dotfiles/kravit.conf"},
   };
@@ -224,10 +229,11 @@ TEST(WindowConfigFile, ALinkStaysALinkAndWhereItLeadsIsWritten) {
     EXPECT_EQ(kravit_test::file_bytes(home.path() / c.written), format_window_config(config));
     EXPECT_EQ(read_window_config(path, home.path(), warnings.file()), config);
     // No temporary file left, here or there.
-    EXPECT_EQ(std::distance(fs::directory_iterator(path.parent_path()), fs::directory_iterator()), 1);
-    EXPECT_EQ(std::distance(fs::directory_iterator(home.path() / "dotfiles"),
-                            fs::directory_iterator()),
-              2);
+    EXPECT_EQ(std::distance(fs::directory_iterator(path.parent_path()), fs::directory_iterator()),
+              1);
+    EXPECT_EQ(
+        std::distance(fs::directory_iterator(home.path() / "dotfiles"), fs::directory_iterator()),
+        2);
   }
 }
 

@@ -16,11 +16,11 @@
 
 #include "console/host/ega_colours.h"
 #include "console/host/kit/recording_host.h"
-#include "console/host/window/audio_device.h"
 #include "console/host/kit/window_config.h"
+#include "console/host/window/audio_device.h"
+#include "scoped_environment.h"
 #include "support/headless_runner.h"
 #include "support/test_files.h"
-#include "scoped_environment.h"
 
 namespace console::host {
 namespace {
@@ -100,7 +100,9 @@ void push_key(SDL_Scancode scancode, SDL_Keycode keycode, const char* text) {
   }
 }
 
-void push_key(SDL_Scancode scancode) { push_key(scancode, SDL_GetKeyFromScancode(scancode), nullptr); }
+void push_key(SDL_Scancode scancode) {
+  push_key(scancode, SDL_GetKeyFromScancode(scancode), nullptr);
+}
 
 void push_quit() {
   SDL_Event quit{};
@@ -266,7 +268,8 @@ TEST_P(Pictures, WritesEveryPictureShownToTheFrameLog) {
     std::vector<std::uint8_t> pixels(640 * 350, 1);
     for (std::size_t shown = 1; shown <= 2; ++shown) {
       pixels[shown] = 2;
-      host->present({640, 350, pixels, {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63}, {}});
+      host->present(
+          {640, 350, pixels, {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63}, {}});
       // Until the main thread has shown it; bounded, so a broken log fails
       // the checks below instead of hanging.
       for (int i = 0; i < 400 && read_frame_log(log).size() <= shown; ++i)
@@ -347,8 +350,7 @@ TEST(WindowHost, ItsOwnKeysActAndReachNoProgram) {
     ASSERT_TRUE(saved) << "no screenshot in " << pictures;
     const auto shot = *std::filesystem::directory_iterator(pictures);
     const std::string name = shot.path().filename().string();
-    EXPECT_TRUE(name.starts_with("kravit-") && name.ends_with(".png") && name.size() == 30)
-        << name;
+    EXPECT_TRUE(name.starts_with("kravit-") && name.ends_with(".png") && name.size() == 30) << name;
     const auto image = kravit_test::read_png(shot.path());
     ASSERT_EQ(image.width, 640);
     ASSERT_EQ(image.height, 480);
@@ -371,7 +373,7 @@ TEST(WindowHost, RemembersItselfBetweenRuns) {
     const char* what;
     std::optional<std::string> file;
     std::optional<Scaling> asked;
-    std::string warning_start;  // empty: no warning
+    std::string warning_start;         // empty: no warning
     std::optional<WindowConfig> kept;  // nothing: the defaults, whatever size they have
   };
   const Case cases[] = {
@@ -384,8 +386,11 @@ TEST(WindowHost, RemembersItselfBetweenRuns) {
        Scaling::smooth, "", WindowConfig{640, 480, false, Scaling::pixel_perfect}},
       {"damaged", "width=800\nheight=600\nscaling=blurry\n", std::nullopt,
        "kravit: ignoring ~/.config/kravit/window.conf: line 3: scaling must be", std::nullopt},
-      {"binary", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10), std::nullopt,
-       "kravit: ignoring ~/.config/kravit/window.conf: line 1: ", std::nullopt},
+      {"binary",
+       std::string("\x7f"
+                   "ELF\x02\x01\x01\0\0\0",
+                   10),
+       std::nullopt, "kravit: ignoring ~/.config/kravit/window.conf: line 1: ", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

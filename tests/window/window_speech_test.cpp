@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "console/host/window/window_host.h"
 #include "console/host/kit/window_config.h"
+#include "console/host/window/window_host.h"
 #include "fake_session_bus.h"
 #include "scoped_environment.h"
 #include "support/test_files.h"

@@ -12,9 +12,11 @@
 namespace console::host {
 
 ScriptOutlets native_outlets(std::optional<std::string> search_path) {
-  return {.shot = [](const std::filesystem::path& path, const Frame& frame) { write_png(path, frame); },
-          .launch = [search_path = std::move(search_path)](Host& backend, std::string_view name,
-                                                          std::span<const Companion> companions) {
+  return {
+      .shot = [](const std::filesystem::path& path, const Frame& frame) { write_png(path, frame); },
+      .launch =
+          [search_path = std::move(search_path)](Host& backend, std::string_view name,
+                                                 std::span<const Companion> companions) {
             remote::launch_and_serve(backend, name, companions, search_path);
           }};
 }

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "../host.h"
 #include "../kit/companions.h"
 #include "../kit/environment.h"
-#include "../host.h"
-#include "../kit/time_of_day.h"
 #include "../kit/sound_log.h"
 #include "../kit/speech_log.h"
+#include "../kit/time_of_day.h"
 #include "script.h"
 
 namespace console::host {

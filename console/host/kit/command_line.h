@@ -15,7 +15,7 @@ namespace console::host {
 struct CommandLine {
   enum class Action { run, help, version, usage_error };
   Action action = Action::run;
-  std::optional<Scaling> scaling;  // for this run, over the remembered one
+  std::optional<Scaling> scaling;             // for this run, over the remembered one
   std::optional<bool> speech = std::nullopt;  // on or off, and remembered; else the window's
   friend bool operator==(const CommandLine&, const CommandLine&) = default;
 };

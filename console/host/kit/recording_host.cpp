@@ -62,12 +62,12 @@ class RecordingHost final : public Host {
     // Called on whatever thread shows the pictures; only these files and
     // the count are touched there.
     if (frames_ || colours_)
-      host_->on_picture_shown([this](std::chrono::system_clock::time_point at,
-                                     std::span<const std::uint8_t> pixels) {
-        ++pictures_shown_;
-        if (frames_) log_frame(frames_.get(), at, pictures_shown_);
-        if (colours_) log_colours(colours_.get(), pictures_shown_, pixels);
-      });
+      host_->on_picture_shown(
+          [this](std::chrono::system_clock::time_point at, std::span<const std::uint8_t> pixels) {
+            ++pictures_shown_;
+            if (frames_) log_frame(frames_.get(), at, pictures_shown_);
+            if (colours_) log_colours(colours_.get(), pictures_shown_, pixels);
+          });
   }
   ~RecordingHost() override {
     // The host first: its sound device plays out what it holds, and no

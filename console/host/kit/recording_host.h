@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "environment.h"
 #include "../host.h"
+#include "environment.h"
 #include "sound_log.h"
 #include "speech_log.h"
 

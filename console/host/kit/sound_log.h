@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "environment.h"
 #include "../host.h"
+#include "environment.h"
 #include "log_file.h"
 
 namespace console::host {
@@ -29,7 +29,7 @@ class SoundLog {
   // When the next entry will have been played and is due in the log;
   // nothing when none is waiting (or the log is inactive).
   std::optional<Time> next_due() const;
-  void finish();                // at the end everything queued counts as played
+  void finish();  // at the end everything queued counts as played
 
  private:
   void write(const SoundEntry& entry);

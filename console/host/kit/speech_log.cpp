@@ -16,8 +16,8 @@ void SpeechLog::say(Time at, std::string_view text, Urgency urgency) {
   if (!file_.active()) return;
   char seconds[64];
   std::snprintf(seconds, sizeof seconds, "%.6f", static_cast<double>(at) / kUnitsPerSecond);
-  std::string line = std::string(seconds) + '\t' +
-                     (urgency == Urgency::urgent ? "urgent" : "polite") + '\t';
+  std::string line =
+      std::string(seconds) + '\t' + (urgency == Urgency::urgent ? "urgent" : "polite") + '\t';
   const std::size_t text_start = line.size();
   line += text;
   for (std::size_t i = text_start; i < line.size(); ++i)

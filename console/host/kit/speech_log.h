@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "environment.h"
 #include "../host.h"
+#include "environment.h"
 #include "log_file.h"
 
 namespace console::host {

@@ -108,9 +108,10 @@ WindowConfigReading parse_window_config(std::string_view text) {
 std::string format_window_config(const WindowConfig& config) {
   std::string text;
   if (config.width && config.height)
-    text += "width=" + std::to_string(*config.width) + "\nheight=" + std::to_string(*config.height) +
-            "\n";
-  if (config.fullscreen) text += std::string("fullscreen=") + (*config.fullscreen ? "yes" : "no") + "\n";
+    text += "width=" + std::to_string(*config.width) +
+            "\nheight=" + std::to_string(*config.height) + "\n";
+  if (config.fullscreen)
+    text += std::string("fullscreen=") + (*config.fullscreen ? "yes" : "no") + "\n";
   if (config.scaling) text += "scaling=" + std::string(scaling_name(*config.scaling)) + "\n";
   if (config.speech) text += std::string("speech=") + (*config.speech ? "yes" : "no") + "\n";
   return text;

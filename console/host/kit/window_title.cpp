@@ -73,9 +73,7 @@ PassingMessage speech_switched(bool on) {
           Scaling::sharp};
 }
 
-PassingMessage layout_hint() {
-  return {PassingMessage::Kind::layout_hint, "", Scaling::sharp};
-}
+PassingMessage layout_hint() { return {PassingMessage::Kind::layout_hint, "", Scaling::sharp}; }
 
 bool PassingTitle::show(PassingMessage message, std::uint64_t now_ms) {
   message_ = std::move(message);

@@ -39,7 +39,8 @@ int program_main(const ProgramDescription& program, int argc, char** argv,
                  const std::function<void(const host::Environment&)>& flow) {
   host::open_standard_descriptors();
   const host::Environment environment = host::read_environment();
-  const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + std::max(argc, 0));
+  const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0),
+                                                argv + std::max(argc, 0));
   const host::CommandLine line = host::parse_command_line(arguments, program.player_options);
   const std::string_view name = started_as(argc, argv, program.name);
   switch (line.action) {
@@ -65,7 +66,8 @@ int program_main(const ProgramDescription& program, int argc, char** argv,
     std::fprintf(stderr, "%s\n", program_message(program, e.what()).c_str());
     return kExitHostFailure;
   }
-  return run_on_host(*host, [&] { flow(environment); }, program);
+  return run_on_host(
+      *host, [&] { flow(environment); }, program);
 }
 
 int program_main(const ProgramDescription& program, int argc, char** argv,

@@ -136,9 +136,7 @@ class ClientHost : public Host {
     return std::chrono::steady_clock::now() - last_contact_ >= age;
   }
 
-  void send_unsent_frame() {
-    pictures_.show_unshown();
-  }
+  void send_unsent_frame() { pictures_.show_unshown(); }
 
   void send_frame() {
     if (closed_) return;

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "../kit/environment.h"
 #include "../host.h"
+#include "../kit/environment.h"
 
 namespace console::host::remote {
 

@@ -264,11 +264,11 @@ struct Session {
     Frame frame;
     for (auto& p : frame.palette) p = request.get8();
     const std::string_view pixels = request.rest();
-    const bool mode = (width == 0 && height == 0) ||
-                      std::ranges::any_of(kScreenModes, [&](const ScreenMode& m) {
-                        return static_cast<std::uint32_t>(m.width) == width &&
-                               static_cast<std::uint32_t>(m.height) == height;
-                      });
+    const bool mode =
+        (width == 0 && height == 0) || std::ranges::any_of(kScreenModes, [&](const ScreenMode& m) {
+          return static_cast<std::uint32_t>(m.width) == width &&
+                 static_cast<std::uint32_t>(m.height) == height;
+        });
     if (!request.ok() || !mode || pixels.size() != std::size_t{width} * height ||
         std::ranges::any_of(frame.palette, [](std::uint8_t p) { return p > 63; }))
       return Outcome::end;

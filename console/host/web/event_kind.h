@@ -8,9 +8,9 @@ namespace console::host {
 enum class EventKind : int {
   kKeyDown = 1,
   kKeyUp = 2,
-  kText = 3,        // text without a key of its own
+  kText = 3,  // text without a key of its own
   kFocusLost = 4,
-  kPageRequest = 5, // the page has a request (a file to import) for the program
+  kPageRequest = 5,  // the page has a request (a file to import) for the program
 };
 
 }  // namespace console::host

@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <string>
 
+#include "../keys/dom_keys.h"
 #include "../kit/scaling.h"
+#include "../kit/square_wave.h"
 #include "../kit/time_of_day.h"
 #include "../kit/window_title.h"
-#include "../kit/square_wave.h"
-#include "../keys/dom_keys.h"
 #include "event_kind.h"
 
 extern "C" {
@@ -133,8 +133,8 @@ void WebHost::take_page_events() {
     switch (static_cast<EventKind>(kind)) {
       case EventKind::kKeyDown: {
         // Alt+Enter is the page's: full screen needs the key's own event.
-        act(translator_.key_down(scancode, keycode_of(text), sdl_modifiers(modifiers),
-                                 repeat != 0, translated_));
+        act(translator_.key_down(scancode, keycode_of(text), sdl_modifiers(modifiers), repeat != 0,
+                                 translated_));
         // The browser gives the character with the key itself; the
         // translation takes it unless the key has been answered already.
         if (text[0] != '\0') translator_.text_input(text, translated_);
@@ -221,15 +221,15 @@ void WebHost::launch(std::string_view name, std::span<const Companion> companion
 // Where the page draws a picture of `source` on its canvas of `output`
 // pixels, the window's way: scaled up by whole pixels first (factors 4 and
 // 5), then stretched smoothly onto the largest 4:3 rectangle (0 to 3).
-extern "C" EMSCRIPTEN_KEEPALIVE const int* kravit_web_placement(int output_width,
-                                                                int output_height,
+extern "C" EMSCRIPTEN_KEEPALIVE const int* kravit_web_placement(int output_width, int output_height,
                                                                 int source_width,
                                                                 int source_height) {
   using namespace console::host;
   static int placement[6];
   constexpr int kLargestCanvas = 8192;
   const Placement p = fit_four_by_three({output_width, output_height});
-  const Extent k = integer_factors({source_width, source_height}, {p.width, p.height}, kLargestCanvas);
+  const Extent k =
+      integer_factors({source_width, source_height}, {p.width, p.height}, kLargestCanvas);
   const int values[6] = {p.x, p.y, p.width, p.height, k.width, k.height};
   std::copy(std::begin(values), std::end(values), placement);
   return placement;

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "../kit/companions.h"
 #include "../host.h"
 #include "../keys/key_translation.h"
+#include "../kit/companions.h"
 #include "../kit/picture_pacing.h"
 #include "../kit/shown_frame.h"
 #include "../kit/sound_log.h"

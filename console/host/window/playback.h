@@ -7,8 +7,8 @@
 #include <span>
 
 #include "../host.h"
-#include "spsc_ring.h"
 #include "../kit/square_wave.h"
+#include "spsc_ring.h"
 
 namespace console::host {
 
@@ -79,8 +79,8 @@ class Playback {
   std::atomic<Time> scheduled_until_{0};
   std::atomic<Time> rendered_until_{0};
   std::atomic<bool> muted_{false};
-  float gain_ = 1;         // the device's side: 0 silent, 1 heard
-  float gain_step_ = 1;    // a sample's change of gain while fading
+  float gain_ = 1;       // the device's side: 0 silent, 1 heard
+  float gain_step_ = 1;  // a sample's change of gain while fading
 };
 
 }  // namespace console::host

@@ -24,7 +24,9 @@ namespace {
 // taken to be in a state of its own.
 constexpr int kMostAttempts = 1000;
 
-std::string system_error(int error) { return std::error_code(error, std::generic_category()).message(); }
+std::string system_error(int error) {
+  return std::error_code(error, std::generic_category()).message();
+}
 }  // namespace
 
 std::string screenshot_name(const std::tm& t, int attempt) {
@@ -46,7 +48,8 @@ fs::path save_screenshot(const FrameCopy& frame, const fs::path& folder, const f
                          const std::tm& local_time) {
   std::error_code error;
   fs::create_directories(folder, error);
-  if (error) throw std::runtime_error("cannot make " + shown_path(folder, home) + ": " + error.message());
+  if (error)
+    throw std::runtime_error("cannot make " + shown_path(folder, home) + ": " + error.message());
   for (int attempt = 1; attempt <= kMostAttempts; ++attempt) {
     const fs::path path = folder / screenshot_name(local_time, attempt);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -60,10 +63,12 @@ fs::path save_screenshot(const FrameCopy& frame, const fs::path& folder, const f
       ::unlink(path.c_str());
       throw std::runtime_error("cannot write " + shown + ": " + system_error(why));
     }
-    const Frame picture{frame.is_graphics() ? frame.width : 0, frame.is_graphics() ? frame.height : 0,
+    const Frame picture{frame.is_graphics() ? frame.width : 0,
+                        frame.is_graphics() ? frame.height : 0,
                         frame.is_graphics() ? std::span<const std::uint8_t>(frame.pixels)
                                             : std::span<const std::uint8_t>(),
-                        frame.palette, {}};
+                        frame.palette,
+                        {}};
     try {
       errno = 0;
       write_png(file, picture, shown);
@@ -71,7 +76,8 @@ fs::path save_screenshot(const FrameCopy& frame, const fs::path& folder, const f
       const int why = errno;
       std::fclose(file);
       ::unlink(path.c_str());
-      throw std::runtime_error(why != 0 ? std::string(e.what()) + ": " + system_error(why) : e.what());
+      throw std::runtime_error(why != 0 ? std::string(e.what()) + ": " + system_error(why)
+                                        : e.what());
     }
     if (std::fclose(file) != 0) {
       const int why = errno;
@@ -80,7 +86,8 @@ fs::path save_screenshot(const FrameCopy& frame, const fs::path& folder, const f
     }
     return path;
   }
-  throw std::runtime_error("cannot write " + shown_path(folder, home) + ": too many screenshots of one second");
+  throw std::runtime_error("cannot write " + shown_path(folder, home) +
+                           ": too many screenshots of one second");
 }
 
 Screenshots::~Screenshots() {
@@ -95,7 +102,8 @@ bool Screenshots::take(FrameCopy frame) {
   }
   // The one before has ended (it is not busy): its thread only returns.
   if (worker_.joinable()) worker_.join();
-  worker_ = std::thread(&Screenshots::save, this, std::move(frame), std::chrono::system_clock::now());
+  worker_ =
+      std::thread(&Screenshots::save, this, std::move(frame), std::chrono::system_clock::now());
   return true;
 }
 

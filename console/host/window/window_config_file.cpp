@@ -114,8 +114,7 @@ WindowConfig read_window_config(const fs::path& path, const fs::path& home, std:
   std::string why;
   const auto text = read_small_file(path, why);
   if (!text) {
-    if (!why.empty())
-      warn_of(warnings, shown_path(path, home), {why});
+    if (!why.empty()) warn_of(warnings, shown_path(path, home), {why});
     return {};
   }
   WindowConfigReading reading = parse_window_config(*text);

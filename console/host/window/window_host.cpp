@@ -71,13 +71,9 @@ void WindowHost::wait(std::optional<Time> deadline) {
   }
 }
 
-void WindowHost::speaker_play(const SoundEntry& entry) {
-  audio_.play(entry);
-}
+void WindowHost::speaker_play(const SoundEntry& entry) { audio_.play(entry); }
 
-void WindowHost::speaker_cut(Time at) {
-  audio_.cut(at);
-}
+void WindowHost::speaker_cut(Time at) { audio_.cut(at); }
 
 void WindowHost::restore_display() {
   pictures_.show_unshown();

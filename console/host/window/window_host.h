@@ -8,8 +8,8 @@
 #include <optional>
 #include <string_view>
 
-#include "../kit/environment.h"
 #include "../host.h"
+#include "../kit/environment.h"
 #include "../kit/scaling_mode.h"
 
 namespace console::host {

@@ -30,13 +30,13 @@
 #include <string_view>
 #include <vector>
 
-#include "../kit/environment.h"
 #include "../host.h"
 #include "../keys/key_translation.h"
+#include "../kit/environment.h"
 #include "../kit/picture_pacing.h"
 #include "../kit/scaling.h"
-#include "../kit/time_of_day.h"
 #include "../kit/scaling_mode.h"
+#include "../kit/time_of_day.h"
 #include "../kit/window_title.h"
 #include "audio_device.h"
 #include "screenshot.h"
@@ -144,9 +144,9 @@ class WindowHost final : public Host {
   bool speech_on_ = false;
   const std::filesystem::path home_ = home_folder(environment_.home);
   std::optional<std::filesystem::path> config_path_;
-  WindowConfig remembered_;          // what the file said, and what the player chose since
-  bool remember_at_close_ = false;   // the window opened, so there is something to keep
-  Extent windowed_size_;             // its size when last neither full screen nor maximised
+  WindowConfig remembered_;         // what the file said, and what the player chose since
+  bool remember_at_close_ = false;  // the window opened, so there is something to keep
+  Extent windowed_size_;            // its size when last neither full screen nor maximised
   bool full_screen_ = false;
   TitleState title_state_;
   PassingTitle passing_;

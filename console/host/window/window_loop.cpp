@@ -1,8 +1,6 @@
 // The window host's main thread: the program's flow started on its own
 // thread, then SDL's events until it ends; the window's own keys and what
 // its title says of them; the pictures drawn as they come.
-#include "window_host_class.h"
-
 #include <SDL.h>
 
 #include <algorithm>
@@ -16,6 +14,7 @@
 #include <utility>
 
 #include "../remote/error_text.h"
+#include "window_host_class.h"
 
 namespace console::host::window {
 
@@ -259,7 +258,8 @@ void WindowHost::set_full_screen(bool full) {
 
 void WindowHost::update_title() {
   title_state_.russian = translator_.russian();
-  SDL_SetWindowTitle(window_, window_title(name_, title_state_, passing_.message(), utf8_titles_).c_str());
+  SDL_SetWindowTitle(window_,
+                     window_title(name_, title_state_, passing_.message(), utf8_titles_).c_str());
 }
 
 bool WindowHost::take_latest_frame() {

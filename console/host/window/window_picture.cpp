@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "../ega_colours.h"
-#include "cpu_scaler.h"
 #include "../kit/scaling.h"
+#include "cpu_scaler.h"
 
 namespace console::host {
 

@@ -7,12 +7,12 @@
 
 #include <SDL.h>
 
-#include "../kit/scaling_mode.h"
-
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#include "../kit/scaling_mode.h"
 
 namespace console::host {
 

@@ -1,8 +1,6 @@
 // The window host's opening and closing: the video driver, the locale its
 // titles need, the settings file, speech, the way of drawing the picture,
 // the terminal's hangup; and the window remembered as it closes.
-#include "window_host_class.h"
-
 #include <SDL.h>
 #include <langinfo.h>
 #include <signal.h>
@@ -21,6 +19,7 @@
 #include "renderer_probe.h"
 #include "screen_reader.h"
 #include "user_folders.h"
+#include "window_host_class.h"
 
 namespace console::host::window {
 
@@ -68,21 +67,22 @@ bool let_titles_carry_utf8() {
 void hang_up(int) { ::raise(SIGTERM); }
 
 bool close_on_hangup() {
-  struct sigaction term{}, hangup{};
+  struct sigaction term {
+  }, hangup{};
   if (::sigaction(SIGTERM, nullptr, &term) != 0 || ::sigaction(SIGHUP, nullptr, &hangup) != 0)
     return false;
-  const bool sdl_took_term = !(term.sa_flags & SA_SIGINFO) && term.sa_handler != SIG_DFL &&
-                             term.sa_handler != SIG_IGN;
+  const bool sdl_took_term =
+      !(term.sa_flags & SA_SIGINFO) && term.sa_handler != SIG_DFL && term.sa_handler != SIG_IGN;
   if (!sdl_took_term || (hangup.sa_flags & SA_SIGINFO) || hangup.sa_handler != SIG_DFL)
     return false;
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = hang_up;
   sigemptyset(&action.sa_mask);
   return ::sigaction(SIGHUP, &action, nullptr) == 0;
 }
 
 void stop_closing_on_hangup() {
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
   ::sigaction(SIGHUP, &action, nullptr);
@@ -118,9 +118,8 @@ void WindowHost::open() {
     std::vector<std::string_view> available;
     for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
       if (const char* driver = SDL_GetVideoDriver(i)) available.emplace_back(driver);
-    const std::string drivers =
-        video_drivers_to_try(available, c_string(environment_.wayland_display),
-                             c_string(environment_.xdg_runtime_dir));
+    const std::string drivers = video_drivers_to_try(
+        available, c_string(environment_.wayland_display), c_string(environment_.xdg_runtime_dir));
     if (drivers.empty()) cannot_open(kNoDisplay);
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
