@@ -7,7 +7,7 @@ packages="cmake g++ make pkg-config libsdl2-dev libpng-dev console-cyrillic dpkg
 web="emscripten node-acorn"
 case "${1:-}" in
   --test) packages="$packages libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-apps \
-    libgeonames-common clang libclang-rt-14-dev lintian appstream desktop-file-utils \
+    libgeonames-common clang clang-format libclang-rt-14-dev lintian appstream desktop-file-utils \
     $web chromium firefox-esr webkit2gtk-driver pulseaudio pulseaudio-utils dbus-daemon" ;;
   --web) packages="cmake make console-cyrillic $web" ;;
 esac
