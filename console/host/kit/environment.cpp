@@ -11,7 +11,7 @@ using Field = std::optional<std::string> Environment::*;
 
 // Constant, so that a reader before main (the renderer's probe) finds it
 // filled in.
-constexpr std::array<std::pair<const char*, Field>, 22> kVariables = {{
+constexpr auto kVariables = std::to_array<std::pair<const char*, Field>>({
     {"KRAVIT_HOST", &Environment::kravit_host},
     {"KRAVIT_SCRIPT", &Environment::kravit_script},
     {"KRAVIT_CLOCK", &Environment::kravit_clock},
@@ -34,7 +34,7 @@ constexpr std::array<std::pair<const char*, Field>, 22> kVariables = {{
     {"PULSE_LOG", &Environment::pulse_log},
     {"PULSE_LOG_SYSLOG", &Environment::pulse_log_syslog},
     {"PULSE_LOG_JOURNAL", &Environment::pulse_log_journal},
-}};
+});
 }  // namespace
 
 Environment read_environment() {
