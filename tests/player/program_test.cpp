@@ -173,7 +173,8 @@ TEST(ProgramCommandLine, HelpThatCannotBeWrittenIsAFailure) {
   options.standard_output = "/dev/full";
   Program program(KRAVIT_BINARY, options);
   EXPECT_EQ(program.wait(), 2);
-  EXPECT_NE(program.standard_error(), "");
+  EXPECT_EQ(program.standard_error(),
+            "kravit: cannot write to standard output: No space left on device\n");
 }
 
 // Started without standard error (`2>&-`), each program writes what it

@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
@@ -25,10 +27,12 @@ std::string_view started_as(int argc, char** argv, std::string_view fallback) {
 }
 
 // --help and --version: standard output, which may fail them.
-int print(const std::string& text) {
+int print(const ProgramDescription& program, const std::string& text) {
   std::fputs(text.c_str(), stdout);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::perror("cannot write to standard output");
+    const std::string why = std::strerror(errno);
+    std::fprintf(stderr, "%s\n",
+                 program_message(program, "cannot write to standard output: " + why).c_str());
     return kExitHostFailure;
   }
   return 0;
@@ -45,9 +49,9 @@ int program_main(const ProgramDescription& program, int argc, char** argv,
   const std::string_view name = started_as(argc, argv, program.name);
   switch (line.action) {
     case host::CommandLine::Action::help:
-      return print(host::help_text(name));
+      return print(program, host::help_text(name));
     case host::CommandLine::Action::version:
-      return print(host::version_line() + "\n");
+      return print(program, host::version_line() + "\n");
     case host::CommandLine::Action::usage_error:
       std::fprintf(stderr, "%s\n", host::usage_line(name, program.player_options).c_str());
       return kExitHostFailure;
