@@ -91,6 +91,32 @@ TEST_F(KeyEventsTest, TrappedKeyIsKnownByItsScanCodeWhateverItsCharacter) {
   }
 }
 
+// Set-1 scan codes as a keyboard sends them, and the script's names for them.
+TEST_F(KeyEventsTest, EveryTrappableKeyIsItsSetOneScanCode) {
+  struct Case {
+    Key key;
+    const char* name;
+    std::uint8_t scan;
+  };
+  const Case cases[] = {
+      {Key::F1, "F1", 59},       {Key::F10, "F10", 68},   {Key::F11, "F11", 87},
+      {Key::F12, "F12", 88},     {Key::Up, "Up", 72},     {Key::Left, "Left", 75},
+      {Key::Right, "Right", 77}, {Key::Down, "Down", 80},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(*console::host::named_key(c.name), (console::host::KeyPress{0, c.scan}));
+    log_.clear();
+    trap(c.key, c.name);
+    press(0, c.scan);
+    step();
+    EXPECT_EQ(log_, std::vector<std::string>{c.name});
+    console_.key_events_off(c.key);
+    press(0, c.scan);
+    EXPECT_EQ(console_.poll_key(), two_bytes(c.scan));
+  }
+}
+
 TEST_F(KeyEventsTest, KeyWhoseTrapIsOffIsAnOrdinaryKey) {
   // A handler alone does not switch the trap on.
   console_.on_key_event(Key::F10, [this] { log_.push_back("F10"); });
@@ -169,8 +195,8 @@ TEST_F(KeyEventsTest, PollKeyGivesCharactersAsOneByteAndOtherKeysAsZeroAndScan) 
   };
   const Case cases[] = {
       {{'a', 30}, "a"},         {{0x8C, 47}, "\x8C"},  // a Cyrillic letter in code page 866
-      {{13, 28}, "\r"},         {{27, 1}, "\x1B"},          {{0, 68}, two_bytes(68)},
-      {{0, 77}, two_bytes(77)}, {{0, 133}, two_bytes(133)},
+      {{13, 28}, "\r"},         {{27, 1}, "\x1B"},        {{0, 68}, two_bytes(68)},
+      {{0, 77}, two_bytes(77)}, {{0, 87}, two_bytes(87)},
   };
   for (const Case& c : cases) host_.press(c.press);
   for (const Case& c : cases) EXPECT_EQ(console_.poll_key(), c.polled);
