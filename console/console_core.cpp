@@ -90,7 +90,9 @@ int Console::colour_or_foreground(std::optional<int> colour) const {
 
 void Console::set_screen_mode(int mode) {
   Step step(*this, Draws::yes);
-  if (mode == screen_.mode()) return;  // nothing to hand over
+  // Only a graphics mode already selected makes this a no-op: the text
+  // state's record, 0, is no mode a program may select.
+  if (screen_.is_graphics() && mode == screen_.mode()) return;  // nothing to hand over
   if (!screen_.set_mode(mode)) illegal_function_call();
   step.finish();
 }
