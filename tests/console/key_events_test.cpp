@@ -229,5 +229,57 @@ TEST(PollKeyWaits, OnlyAPollRightAfterAnEmptyOneWaitsAndSaysItIsBetweenPolls) {
   EXPECT_EQ(host.asked.size(), 2u);
 }
 
+// A program waiting for a key or a timeout, whichever comes first, reads the
+// clock (and perhaps draws) between its polls; the script's key comes at
+// 18 ticks, after the timeout.
+struct TimeoutRun {
+  console::host::Time timed_out_at = 0;
+  long polls = 0;
+  std::string key;
+  console::host::Time key_at = 0;
+  long operations = 0;
+  friend bool operator==(const TimeoutRun&, const TimeoutRun&) = default;
+};
+
+TimeoutRun poll_until_timeout(bool draws_between_polls) {
+  constexpr long kGivingUp = 100000;
+  console::host::HeadlessHost host(console::host::parse_script("wait 18\nkey x\n"),
+                                   12 * 3600 * console::host::kUnitsPerSecond, ".");
+  console::Console console(host);
+  console.set_screen_mode(9);
+  TimeoutRun run;
+  const float t0 = console.timer_seconds();
+  std::string k;
+  do {
+    k = console.poll_key();
+    ++run.polls;
+    if (draws_between_polls) console.set_pixel(1, 1, 4);
+  } while (k.empty() && console.timer_seconds() < t0 + 0.5f && run.polls < kGivingUp);
+  EXPECT_LT(run.polls, kGivingUp) << "time never passed";
+  EXPECT_EQ(k, "") << "the key came before the timeout";
+  run.timed_out_at = host.now();
+  do {
+    run.key = console.poll_key();
+  } while (run.key.empty());
+  run.key_at = host.now();
+  run.operations = console.operations();
+  return run;
+}
+
+TEST(PollKeyWaits, ALoopDoingMoreThanPollingSeesTimePassThenGetsTheScriptsKey) {
+  using console::host::kUnitsPerTick;
+  for (const bool draws : {false, true}) {
+    SCOPED_TRACE(draws ? "drawing between polls" : "reading the clock between polls");
+    const TimeoutRun run = poll_until_timeout(draws);
+    // 9 ticks are 0.494 s: the tenth ends the loop, each 64th empty poll
+    // having waited one tick.
+    EXPECT_EQ(run.timed_out_at, 10 * kUnitsPerTick);
+    EXPECT_EQ(run.polls, 10 * 64);
+    EXPECT_EQ(run.key, "x");
+    EXPECT_EQ(run.key_at, 18 * kUnitsPerTick);
+    EXPECT_EQ(poll_until_timeout(draws), run) << "the same script, another run";
+  }
+}
+
 }  // namespace
 }  // namespace kravit_test
