@@ -31,6 +31,12 @@ constexpr double kRandomScale = 2147483648.0;  // 2^31: results lie in [0, 1)
 constexpr std::int64_t kTicksPerDay = 0x1800B0;  // the BIOS clock's midnight rollover
 constexpr double kSecondsPerTick = 0.054925493219799;
 
+// Empty polls with other operations between them before one lets the host
+// wait: far more than any of the programs makes between two waits, so
+// their runs keep their times, and few enough that a polling loop sees
+// its clock move within a tick or two of its own pace.
+constexpr int kEmptyPollsBeforeAWait = 64;
+
 // A command processor's command line holds no more of the name.
 constexpr std::size_t kLongestProgramName = 124;
 
@@ -90,7 +96,9 @@ int Console::colour_or_foreground(std::optional<int> colour) const {
 
 void Console::set_screen_mode(int mode) {
   Step step(*this, Draws::yes);
-  if (mode == screen_.mode()) return;  // nothing to hand over
+  // Only a graphics mode already selected makes this a no-op: the text
+  // state's record, 0, is no mode a program may select.
+  if (screen_.is_graphics() && mode == screen_.mode()) return;  // nothing to hand over
   if (!screen_.set_mode(mode)) illegal_function_call();
   step.finish();
 }
@@ -146,9 +154,19 @@ std::string Console::poll_key() {
     // key, so let the host sleep until one comes (or a tick has passed).
     const bool polled_just_before = last_empty_poll_ == operations_ - 1;
     last_empty_poll_ = operations_;
-    if (!polled_just_before) return {};
+    ++empty_polls_unwaited_;
+    // A program that does something between its polls, reading the clock
+    // say, waits too once it has polled in vain often enough; but only
+    // until the next poll is due, since it may be waiting for that time
+    // rather than for a key. A virtual clock moves only in a wait.
+    const bool polled_long_in_vain = empty_polls_unwaited_ >= kEmptyPollsBeforeAWait;
+    if (!polled_just_before && !polled_long_in_vain) return {};
+    empty_polls_unwaited_ = 0;
     const host::Time asked_at = host_.now();
-    host_.wait_between_polls(asked_at + host::kUnitsPerTick);
+    if (polled_just_before)
+      host_.wait_between_polls(asked_at + host::kUnitsPerTick);
+    else
+      host_.wait(asked_at + host::kUnitsPerTick);
     bool key_came = false;
     while (const auto arrived = take_host_key()) keyboard_.accept(*arrived), key_came = true;
     // A host may let the wait run on past the next poll, to a key say; the

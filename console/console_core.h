@@ -142,7 +142,8 @@ class Console {
   TextFiles files_;
   std::uint32_t random_state_ = 0;
   long operations_ = 0;
-  long last_empty_poll_ = -2;  // operation number of the last empty poll_key
+  long last_empty_poll_ = -2;     // operation number of the last empty poll_key
+  int empty_polls_unwaited_ = 0;  // empty polls since a poll last let the host wait
 };
 
 // One operation of the program, opened first by every operation: the check

@@ -44,8 +44,8 @@ inline constexpr std::uint8_t kScanUp = 72;
 inline constexpr std::uint8_t kScanLeft = 75;
 inline constexpr std::uint8_t kScanRight = 77;
 inline constexpr std::uint8_t kScanDown = 80;
-inline constexpr std::uint8_t kScanF11 = 133;
-inline constexpr std::uint8_t kScanF12 = 134;
+inline constexpr std::uint8_t kScanF11 = 87;
+inline constexpr std::uint8_t kScanF12 = 88;
 
 // The scan code of a trappable key number, or nothing.
 std::optional<std::uint8_t> trap_scan_code(Key key);

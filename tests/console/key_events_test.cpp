@@ -91,6 +91,32 @@ TEST_F(KeyEventsTest, TrappedKeyIsKnownByItsScanCodeWhateverItsCharacter) {
   }
 }
 
+// Set-1 scan codes as a keyboard sends them, and the script's names for them.
+TEST_F(KeyEventsTest, EveryTrappableKeyIsItsSetOneScanCode) {
+  struct Case {
+    Key key;
+    const char* name;
+    std::uint8_t scan;
+  };
+  const Case cases[] = {
+      {Key::F1, "F1", 59},       {Key::F10, "F10", 68},   {Key::F11, "F11", 87},
+      {Key::F12, "F12", 88},     {Key::Up, "Up", 72},     {Key::Left, "Left", 75},
+      {Key::Right, "Right", 77}, {Key::Down, "Down", 80},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(*console::host::named_key(c.name), (console::host::KeyPress{0, c.scan}));
+    log_.clear();
+    trap(c.key, c.name);
+    press(0, c.scan);
+    step();
+    EXPECT_EQ(log_, std::vector<std::string>{c.name});
+    console_.key_events_off(c.key);
+    press(0, c.scan);
+    EXPECT_EQ(console_.poll_key(), two_bytes(c.scan));
+  }
+}
+
 TEST_F(KeyEventsTest, KeyWhoseTrapIsOffIsAnOrdinaryKey) {
   // A handler alone does not switch the trap on.
   console_.on_key_event(Key::F10, [this] { log_.push_back("F10"); });
@@ -169,8 +195,8 @@ TEST_F(KeyEventsTest, PollKeyGivesCharactersAsOneByteAndOtherKeysAsZeroAndScan) 
   };
   const Case cases[] = {
       {{'a', 30}, "a"},         {{0x8C, 47}, "\x8C"},  // a Cyrillic letter in code page 866
-      {{13, 28}, "\r"},         {{27, 1}, "\x1B"},          {{0, 68}, two_bytes(68)},
-      {{0, 77}, two_bytes(77)}, {{0, 133}, two_bytes(133)},
+      {{13, 28}, "\r"},         {{27, 1}, "\x1B"},        {{0, 68}, two_bytes(68)},
+      {{0, 77}, two_bytes(77)}, {{0, 87}, two_bytes(87)},
   };
   for (const Case& c : cases) host_.press(c.press);
   for (const Case& c : cases) EXPECT_EQ(console_.poll_key(), c.polled);
@@ -201,6 +227,58 @@ TEST(PollKeyWaits, OnlyAPollRightAfterAnEmptyOneWaitsAndSaysItIsBetweenPolls) {
   console.print_text("*");  // anything in between: the program is doing more than polling
   EXPECT_EQ(console.poll_key(), "");
   EXPECT_EQ(host.asked.size(), 2u);
+}
+
+// A program waiting for a key or a timeout, whichever comes first, reads the
+// clock (and perhaps draws) between its polls; the script's key comes at
+// 18 ticks, after the timeout.
+struct TimeoutRun {
+  console::host::Time timed_out_at = 0;
+  long polls = 0;
+  std::string key;
+  console::host::Time key_at = 0;
+  long operations = 0;
+  friend bool operator==(const TimeoutRun&, const TimeoutRun&) = default;
+};
+
+TimeoutRun poll_until_timeout(bool draws_between_polls) {
+  constexpr long kGivingUp = 100000;
+  console::host::HeadlessHost host(console::host::parse_script("wait 18\nkey x\n"),
+                                   12 * 3600 * console::host::kUnitsPerSecond, ".");
+  console::Console console(host);
+  console.set_screen_mode(9);
+  TimeoutRun run;
+  const float t0 = console.timer_seconds();
+  std::string k;
+  do {
+    k = console.poll_key();
+    ++run.polls;
+    if (draws_between_polls) console.set_pixel(1, 1, 4);
+  } while (k.empty() && console.timer_seconds() < t0 + 0.5f && run.polls < kGivingUp);
+  EXPECT_LT(run.polls, kGivingUp) << "time never passed";
+  EXPECT_EQ(k, "") << "the key came before the timeout";
+  run.timed_out_at = host.now();
+  do {
+    run.key = console.poll_key();
+  } while (run.key.empty());
+  run.key_at = host.now();
+  run.operations = console.operations();
+  return run;
+}
+
+TEST(PollKeyWaits, ALoopDoingMoreThanPollingSeesTimePassThenGetsTheScriptsKey) {
+  using console::host::kUnitsPerTick;
+  for (const bool draws : {false, true}) {
+    SCOPED_TRACE(draws ? "drawing between polls" : "reading the clock between polls");
+    const TimeoutRun run = poll_until_timeout(draws);
+    // 9 ticks are 0.494 s: the tenth ends the loop, each 64th empty poll
+    // having waited one tick.
+    EXPECT_EQ(run.timed_out_at, 10 * kUnitsPerTick);
+    EXPECT_EQ(run.polls, 10 * 64);
+    EXPECT_EQ(run.key, "x");
+    EXPECT_EQ(run.key_at, 18 * kUnitsPerTick);
+    EXPECT_EQ(poll_until_timeout(draws), run) << "the same script, another run";
+  }
 }
 
 }  // namespace

@@ -109,6 +109,17 @@ TEST_F(ScreenModeTest, ModesOtherThanNineAndTwelveAreIllegal) {
   }
 }
 
+// Before any mode is selected no number is "the mode already selected".
+TEST_F(ScreenModeTest, ModeZeroBeforeAnyModeIsIllegalToo) {
+  for (const int mode : {0, -1, 1}) {
+    SCOPED_TRACE(mode);
+    EXPECT_TRUE(fails_with_error_5([&] { console_.set_screen_mode(mode); }));
+    EXPECT_FALSE(console_.screen().is_graphics());
+  }
+  console_.set_screen_mode(9);
+  EXPECT_EQ(console_.screen().mode(), 9);
+}
+
 TEST_F(ScreenModeTest, ClearScreenHomesTheCursorAndKeepsPaletteAndColour) {
   for (const ModeShape& shape : {kMode9, kMode12}) {
     SCOPED_TRACE(shape.mode);

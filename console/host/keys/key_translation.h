@@ -17,7 +17,7 @@
 namespace console::host {
 
 // The set-1 scan code of the physical key (the cursor block shares the
-// keypad's codes, F11 and F12 have the BIOS's 133 and 134), or 0.
+// keypad's codes), or 0.
 std::uint8_t pc_scan_code(SDL_Scancode scancode);
 
 // The press of a key that types no host text: function and cursor keys,
