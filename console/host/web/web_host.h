@@ -46,6 +46,9 @@ class WebHost : public Host {
   // To the page's live regions (and its own voice, where the player has
   // turned it on).
   void announce(std::string_view text, Urgency urgency) override;
+  // The live regions are always written, and a screen reader may be
+  // reading them unseen: the page answers the requests always.
+  bool speech_on() const override { return true; }
   int run(const std::function<int()>& program) override { return program(); }
   // The page asks before it is left while a game is being played.
   void game_in_progress(bool playing) override;
