@@ -213,8 +213,8 @@ for (const engine of engines) test(`${engine}: a phone's text, the browser's key
       ['Escape', 'Escape', ''], ['ArrowUp', 'ArrowUp', ''], ['ArrowDown', 'ArrowDown', ''],
       ['ArrowLeft', 'ArrowLeft', ''], ['ArrowRight', 'ArrowRight', ''], ['F10', 'F10', ''],
       ['Control', 'ControlRight', 'C'], ['Pause', 'Pause', ''],
-      // The speech channel's requests and the page's voice.
-      ['F2', 'F2', ''], ['F3', 'F3', ''], ['F4', 'F4', ''], ['F9', 'F9', ''],
+      // The speech channel's requests, a plain F9 and the page's voice.
+      ['F2', 'F2', ''], ['F3', 'F3', ''], ['F4', 'F4', ''], ['F9', 'F9', ''], ['F9', 'F9', 'C'],
     ];
     const outcome = await page.evaluate((cases) => {
       const handed = [];

@@ -232,7 +232,8 @@ KeyTranslator::Action KeyTranslator::key_down(SDL_Scancode scancode, SDL_Keycode
   const bool ctrl = (modifiers & KMOD_CTRL) != 0;
   const bool alt = (modifiers & KMOD_ALT) != 0;
   const WindowKey* window_key = window_key_of(scancode);
-  if (window_key && std::ranges::find(trapped_, scan) != trapped_.end()) window_key = nullptr;
+  if (window_key && std::find(trapped_.begin(), trapped_.end(), scan) != trapped_.end())
+    window_key = nullptr;
   if (window_key && window_key->chord == WindowChord::kAlone) {
     if (!repeat) alone_ = scancode;
     return Action::kNone;
