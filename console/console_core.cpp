@@ -65,7 +65,9 @@ Console::Step::Step(Console& console, Draws draws) : console_(console), draws_(d
 std::optional<KeyPress> Console::take_host_key() {
   for (;;) {
     const auto press = host_.take_key();
-    if (!press || !speech_.answer(*press)) return press;
+    // A trapped key is the program's even while speech is on.
+    if (!press || !host_.speech_on() || keyboard_.trapped(press->scan) || !speech_.answer(*press))
+      return press;
   }
 }
 
@@ -192,11 +194,26 @@ void Console::on_key_event(Key key, KeyHandler handler) {
 void Console::key_events_on(Key key) {
   Step step(*this, Draws::no);
   keyboard_.events_on(key);
+  tell_trapped_keys();
 }
 
 void Console::key_events_off(Key key) {
   Step step(*this, Draws::no);
   keyboard_.events_off(key);
+  tell_trapped_keys();
+}
+
+void Console::tell_trapped_keys() {
+  std::vector<std::uint8_t> now = keyboard_.trapped_scan_codes();
+  if (now == told_trapped_) return;
+  told_trapped_ = std::move(now);
+  host_.keys_trapped(told_trapped_);
+}
+
+void Console::release_trapped_keys() {
+  if (told_trapped_.empty()) return;
+  told_trapped_.clear();
+  host_.keys_trapped({});
 }
 
 void Console::seed_random(float seed) {

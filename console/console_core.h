@@ -129,6 +129,10 @@ class Console {
   // answers its own requests on the way).
   std::optional<KeyPress> take_host_key();
   KeyPress block_until_key();
+  // The host hears of the trapped keys as they change, and of none once the
+  // program has ended.
+  void tell_trapped_keys();
+  void release_trapped_keys();
   void show();
   int colour_or_foreground(std::optional<int> colour) const;
   void erase_last_cell();
@@ -142,8 +146,9 @@ class Console {
   TextFiles files_;
   std::uint32_t random_state_ = 0;
   long operations_ = 0;
-  long last_empty_poll_ = -2;     // operation number of the last empty poll_key
-  int empty_polls_unwaited_ = 0;  // empty polls since a poll last let the host wait
+  std::vector<std::uint8_t> told_trapped_;  // as the host was told last
+  long last_empty_poll_ = -2;               // operation number of the last empty poll_key
+  int empty_polls_unwaited_ = 0;            // empty polls since a poll last let the host wait
 };
 
 // One operation of the program, opened first by every operation: the check

@@ -71,6 +71,24 @@ void Keyboard::events_off(Key key) {
   t.running = false;
 }
 
+std::vector<std::uint8_t> Keyboard::trapped_scan_codes() const {
+  std::vector<std::uint8_t> codes;
+  for (int k = kLowestKey; k < static_cast<int>(kTraps); ++k) {
+    const Trap& t = traps_[static_cast<std::size_t>(k)];
+    if (!t.enabled && !t.running) continue;
+    if (const auto scan = trap_scan_code(static_cast<Key>(k))) codes.push_back(*scan);
+  }
+  return codes;
+}
+
+bool Keyboard::trapped(std::uint8_t scan) const {
+  for (int k = kLowestKey; k < static_cast<int>(kTraps); ++k) {
+    const Trap& t = traps_[static_cast<std::size_t>(k)];
+    if ((t.enabled || t.running) && trap_scan_code(static_cast<Key>(k)) == scan) return true;
+  }
+  return false;
+}
+
 std::optional<Key> Keyboard::next_due() const {
   for (int k = kLowestKey; k < static_cast<int>(kTraps); ++k) {
     const Trap& t = traps_[static_cast<std::size_t>(k)];

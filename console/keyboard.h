@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "host/host.h"
 
@@ -68,6 +69,10 @@ class Keyboard {
   void set_handler(Key key, KeyHandler handler);
   void events_on(Key key);
   void events_off(Key key);
+  // The scan codes of the keys trapped now (on, or their handler running),
+  // in key number order.
+  std::vector<std::uint8_t> trapped_scan_codes() const;
+  bool trapped(std::uint8_t scan) const;
 
   // At a check point: runs the handler of the lowest-numbered key that is
   // both pending and enabled, if there is one. While it runs its key stays

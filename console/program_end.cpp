@@ -8,6 +8,7 @@ namespace console {
 void Console::end_closed() {
   files_.close_all();
   sound_.cut();
+  release_trapped_keys();
   host_.restore_display();
 }
 
@@ -19,6 +20,7 @@ void Console::end_after_error() {
     }
   }
   sound_.cut();
+  release_trapped_keys();
 }
 
 void Console::end_normally() {

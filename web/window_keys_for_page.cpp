@@ -1,6 +1,7 @@
 // Prints the browser's names of the window's keys that the page takes, as
 // the items of a JavaScript array: the page's key handling is filled in
-// with them when the site is built.
+// with them when the site is built. A key that acts with Ctrl is named
+// "Ctrl+" and its code: the page lets that chord through, not the others.
 #include <cstdio>
 
 #include "console/host/kit/window_keys.h"
@@ -11,7 +12,8 @@ int main() {
     if (!key.page_takes) continue;
     for (const std::string_view code : key.codes) {
       if (code.empty()) continue;
-      std::printf("%s'%.*s'", separator, static_cast<int>(code.size()), code.data());
+      const char* chord = key.chord == console::host::WindowChord::kWithCtrl ? "Ctrl+" : "";
+      std::printf("%s'%s%.*s'", separator, chord, static_cast<int>(code.size()), code.data());
       separator = ", ";
     }
   }

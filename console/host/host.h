@@ -53,9 +53,9 @@ struct SoundEntry {
 // once, cutting it off.
 enum class Urgency : std::uint8_t { polite, urgent };
 
-// Presses the console answers on the speech channel itself, never handing
-// them to the program: F2, F3 and F4 by their PC scan codes, keys the
-// programs never read.
+// Presses the console answers on the speech channel itself while speech is
+// on and the program has not trapped them: F2, F3 and F4 by their PC scan
+// codes. With speech off they are the program's like any other key.
 enum class SpeechRequest : std::uint8_t {
   repeat = 60,  // the lines said last, again
   spell = 61,   // the last word named, letter by letter
@@ -131,6 +131,15 @@ class Host {
   // one line (UTF-8) to be read out. Nothing the screen, the speaker or
   // the files do depends on it; a host without speech drops it.
   virtual void announce(std::string_view /*text*/, Urgency /*urgency*/) {}
+
+  // Whether the player hears the speech channel now (a voice switched on, a
+  // speech log written): only then are SpeechRequest's keys its requests.
+  virtual bool speech_on() const { return false; }
+
+  // The scan codes of the keys the program has trapped now (switched on,
+  // or its handler running), told whenever that set changes: a host's own
+  // use of such a key gives way, and its presses go to the program.
+  virtual void keys_trapped(std::span<const std::uint8_t> /*scan_codes*/) {}
 
   // The game tells whether a game is being played, one that a closed page
   // would lose: a browser's host asks before it is left. The rest ignore it.

@@ -47,7 +47,13 @@ class SpeakingHost : public console::host::HeadlessHost {
   void announce(std::string_view text, Urgency urgency) override {
     said.push_back({std::string(text), urgency});
   }
+  bool speech_on() const override { return speech; }
+  void keys_trapped(std::span<const std::uint8_t> scan_codes) override {
+    trapped.assign(scan_codes.begin(), scan_codes.end());
+  }
   std::vector<Said> said;
+  bool speech = true;
+  std::vector<std::uint8_t> trapped;  // as the console told it last
 };
 
 // A console in mode 9 on a host that speaks, and a program's operations on it.
@@ -371,6 +377,89 @@ TEST(SpeechRequests, NeverReachTheProgramNorChangeItsStepsOrScreen) {
   EXPECT_EQ(asked.operations, plain.operations);
   EXPECT_EQ(asked.now, plain.now);
   EXPECT_TRUE(asked.pixels == plain.pixels);
+}
+
+// Every trappable key, trapped and not, with speech off and on: a trapped
+// key runs its handler and nothing is said; an untrapped one reaches
+// poll_key as code 0 and its scan code, except F2, F3 and F4 with speech
+// on, which the speech channel answers. The host hears of each trap.
+TEST(SpeechRequests, GiveWayToTrapsAndAreTheProgramsKeysWithSpeechOff) {
+  using console::Key;
+  struct Trappable {
+    Key key;
+    const char* name;
+  };
+  const Trappable keys[] = {
+      {Key::F1, "F1"}, {Key::F2, "F2"},     {Key::F3, "F3"},       {Key::F4, "F4"},
+      {Key::F5, "F5"}, {Key::F6, "F6"},     {Key::F7, "F7"},       {Key::F8, "F8"},
+      {Key::F9, "F9"}, {Key::F10, "F10"},   {Key::F11, "F11"},     {Key::F12, "F12"},
+      {Key::Up, "Up"}, {Key::Left, "Left"}, {Key::Right, "Right"}, {Key::Down, "Down"},
+  };
+  for (const bool speech : {false, true})
+    for (const bool trapped : {false, true})
+      for (const Trappable& k : keys) {
+        SCOPED_TRACE(std::string(k.name) + (speech ? " speech on" : " speech off") +
+                     (trapped ? " trapped" : ""));
+        Speaking s;
+        s.host.speech = speech;
+        s.print_at(3, 5, "Москва");
+        s.program_waits();
+        s.news();
+        int handled = 0;
+        const std::uint8_t scan = *console::trap_scan_code(k.key);
+        if (trapped) {
+          s.console.on_key_event(k.key, [&] { ++handled; });
+          s.console.key_events_on(k.key);
+          EXPECT_EQ(s.host.trapped, std::vector<std::uint8_t>{scan});
+        }
+        ASSERT_EQ(console::host::named_key(k.name)->scan, scan);
+        s.console.timer_seconds();  // keeps this poll from following an empty one
+        s.press(k.name);
+        const std::string got = s.console.poll_key();
+        const bool request = speech && !trapped && k.key >= Key::F2 && k.key <= Key::F4;
+        EXPECT_EQ(handled, trapped ? 1 : 0);
+        if (trapped || request)
+          EXPECT_EQ(got, "");
+        else
+          EXPECT_EQ(got, (std::string{'\0', static_cast<char>(scan)}));
+        EXPECT_EQ(s.news().empty(), !request);
+        if (trapped) {
+          s.console.key_events_off(k.key);
+          EXPECT_TRUE(s.host.trapped.empty());
+        }
+      }
+}
+
+// A key whose handler is running is still its trap's: a press of it then
+// is neither said nor read, and runs the handler once more after.
+TEST(SpeechRequests, ATrapWhoseHandlerRunsKeepsItsKey) {
+  Speaking s;
+  int handled = 0;
+  s.console.on_key_event(console::Key::F2, [&] {
+    if (++handled == 1) {
+      s.press("F2");
+      s.console.timer_seconds();  // the press taken meanwhile, at a check point
+    }
+  });
+  s.console.key_events_on(console::Key::F2);
+  s.press("F2");
+  EXPECT_EQ(s.console.poll_key(), "");
+  s.console.timer_seconds();
+  EXPECT_EQ(handled, 2);
+  EXPECT_TRUE(s.news().empty());
+}
+
+// Line input stores F2, F3, F4 and F9 as code 0 bytes with speech off, as
+// every other key without a character; with speech on the requests are
+// answered and the rest stored.
+TEST(SpeechRequests, LineInputStoresThemWithSpeechOff) {
+  for (const bool speech : {false, true}) {
+    SCOPED_TRACE(speech ? "speech on" : "speech off");
+    Speaking s("type ab\nkey F2\nkey F3\nkey F4\nkey F9\nkey F1\nkey Up\nkey Right\nkey Enter\n");
+    s.host.speech = speech;
+    const std::string line = s.console.input_line("", false);
+    EXPECT_EQ(line.size(), speech ? 6u : 9u);
+  }
 }
 
 // --- spelling ---

@@ -186,8 +186,8 @@ TEST_F(SpeechLogTest, TheTitlesLineComesWhenTheTilesHaveLandedAndTimeOnlyMovesOn
   EXPECT_GE(last - lines.front().seconds, 100 * kSecondsPerTick) << as_log(lines);
 }
 
-// F2, F3 and F4 are the speech channel's: wherever they are pressed, the
-// game draws and plays exactly what it does without them.
+// With speech on, F2, F3 and F4 are the speech channel's: wherever they
+// are pressed, the game draws and plays exactly what it does without them.
 TEST(SpeechRequestsInAGame, ChangeNoPixelAndNoSound) {
   const auto played = [](const std::string& r) {
     const std::string script = kIntoGame + r + answer(1) + r + "shot game.png\n" + r + "key F10\n" +
@@ -199,7 +199,9 @@ TEST(SpeechRequestsInAGame, ChangeNoPixelAndNoSound) {
     for (int i = 1; i <= 31; ++i) cities.master_city(i, "а" + two_digits(i) + "а");
     cities.player_city("аб01а");
     cities.write_all();
-    const Outcome o = run.run(KRAVIT_BINARY, script, {{"KRAVIT_SOUND_LOG", "sound.log"}});
+    const Outcome o =
+        run.run(KRAVIT_BINARY, script,
+                {{"KRAVIT_SOUND_LOG", "sound.log"}, {"KRAVIT_SPEECH_LOG", "speech.log"}});
     EXPECT_EQ(o.exit_status, 0) << o.standard_error;
     std::vector<std::string> files;
     for (const char* file : {"game.png", "lost.png", "menu.png", "rules.png", "sound.log"}) {
@@ -209,6 +211,33 @@ TEST(SpeechRequestsInAGame, ChangeNoPixelAndNoSound) {
     return files;
   };
   EXPECT_TRUE(played("key F2\nkey F3\nkey F4\n") == played(""));
+}
+
+// With speech off every function key ends the rules page's wait for any
+// key, as Space does; with speech on F2 says the page again and it stays.
+TEST(SpeechRequestsInAGame, FunctionKeysEndTheRulesPageWithSpeechOff) {
+  const auto shots = [](const std::string& key, const char* speech_log) {
+    HeadlessRunner run;
+    const Outcome o =
+        run.run(KRAVIT_BINARY,
+                std::string(kSkipIntro) + "key Enter\nshot rules.png\n" + key + "shot after.png\n",
+                {{"KRAVIT_SPEECH_LOG", speech_log}});
+    EXPECT_EQ(o.exit_status, 0) << o.standard_error;
+    return std::vector<std::string>{run.file_bytes("rules.png"), run.file_bytes("after.png"),
+                                    *speech_log ? run.file_bytes(speech_log) : ""};
+  };
+  const std::vector<std::string> space = shots("key Space\n", "");
+  ASSERT_NE(space[0], space[1]);
+  for (int f = 1; f <= 12; ++f) {
+    SCOPED_TRACE("F" + std::to_string(f));
+    EXPECT_TRUE(shots("key F" + std::to_string(f) + "\n", "") == space);
+  }
+  const std::vector<std::string> unasked = shots("", "speech.log");
+  const std::vector<std::string> asked = shots("key F2\n", "speech.log");
+  EXPECT_EQ(asked[1], space[0]);  // the rules page, still
+  EXPECT_EQ(asked[1], unasked[1]);
+  EXPECT_GT(asked[2].size(), unasked[2].size());  // said again
+  EXPECT_EQ(asked[2].substr(0, unasked[2].size()), unasked[2]);
 }
 
 // The title alone says the same line into its own log: in the game the

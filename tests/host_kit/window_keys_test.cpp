@@ -90,10 +90,11 @@ TEST(WindowKeys, HelpListsThemInAParagraphOfTheirOwn) {
                 "sharp, with a tube's scanlines\n"
                 "\n"
                 "Keys of the window: Right Ctrl switches the Russian layout, Alt+Enter full\n"
-                "screen, F12 the scaling, Pause the sound, Print Screen saves a screenshot\n"
-                "(into the pictures folder), F11 too (where the desktop keeps Print Screen),\n"
-                "F2 says again what was said last, F3 spells the last city, F4 tells where\n"
-                "the game stands, F9 speech on and off.\n"
+                "screen, Ctrl+F12 the scaling, Pause the sound, Print Screen saves a\n"
+                "screenshot (into the pictures folder), Ctrl+F11 too (where the desktop keeps\n"
+                "Print Screen), F2 says again what was said last (while speech is on), F3\n"
+                "spells the last city, F4 tells where the game stands, Ctrl+F9 speech on and\n"
+                "off.\n"
                 "\n"
                 "The window's size"),
             std::string::npos)

@@ -86,14 +86,40 @@ TEST(DomKeys, RightCtrlAloneSwitchesTheBuiltInLayout) {
 // Each of the window's keys, by its row alone: it does what its row says,
 // once however long it is held, and the program sees none of it. A request
 // of the speech channel goes on as its press, held or not, to the console,
-// which answers it.
+// which answers it while speech is on. A chord's key pressed alone is the
+// program's; and a key the program has trapped gives way, its presses the
+// program's, whatever is held with it.
 TEST(WindowKeys, EachActsByItsRowAndNeverReachesTheProgram) {
   for (const WindowKey& key : kWindowKeys) {
     for (const std::string_view code : key.codes) {
       if (code.empty()) continue;
       const SDL_Scancode scancode = scancode_of_dom_code(code);
       ASSERT_NE(scancode, SDL_SCANCODE_UNKNOWN) << code;
-      const std::uint16_t modifiers = key.chord == WindowChord::kWithAlt ? KMOD_LALT : KMOD_NONE;
+      const std::uint16_t modifiers = key.chord == WindowChord::kWithAlt    ? KMOD_LALT
+                                      : key.chord == WindowChord::kWithCtrl ? KMOD_LCTRL
+                                                                            : KMOD_NONE;
+      const std::uint8_t scan = pc_scan_code(scancode);
+      if (key.chord == WindowChord::kWithCtrl) {
+        KeyTranslator translator;
+        std::vector<KeyPress> out;
+        EXPECT_EQ(translator.key_down(scancode, SDLK_UNKNOWN, KMOD_NONE, false, out),
+                  KeyTranslator::Action::kNone)
+            << code;
+        EXPECT_EQ(out, (std::vector<KeyPress>{{0, scan}})) << code;
+      }
+      if (scan != 0 && key.chord != WindowChord::kAlone) {
+        KeyTranslator translator;
+        const std::uint8_t trapped[] = {scan};
+        translator.set_trapped(trapped);
+        std::vector<KeyPress> out;
+        EXPECT_EQ(translator.key_down(scancode, SDLK_UNKNOWN, modifiers, false, out),
+                  KeyTranslator::Action::kNone)
+            << code << " trapped";
+        translator.text_input(code == "Enter" || code == "NumpadEnter" ? "\r" : "", out);
+        EXPECT_EQ(translator.key_up(scancode), KeyTranslator::Action::kNone) << code;
+        ASSERT_EQ(out.size(), 1u) << code << " trapped";
+        EXPECT_EQ(out[0].scan, scan) << code << " trapped";
+      }
       KeyTranslator translator;
       std::vector<KeyPress> out;
       std::vector<KeyTranslator::Action> actions;

@@ -120,13 +120,19 @@ TEST(KeyTranslator, KeysAsThePcDeliveredThem) {
       {"Backspace, Esc, Tab",
        {Down{SDL_SCANCODE_BACKSPACE}, Down{SDL_SCANCODE_ESCAPE}, Down{SDL_SCANCODE_TAB}},
        {{8, 14}, {27, 1}, {9, 15}}},
-      {"function keys (F11 and F12 are the window's)",
-       {Down{SDL_SCANCODE_F1}, Down{SDL_SCANCODE_F10}, Down{SDL_SCANCODE_F11},
-        Down{SDL_SCANCODE_F12}},
-       {{0, 59}, {0, 68}}},
+      {"function keys, F9, F11 and F12 plain the program's too",
+       {Down{SDL_SCANCODE_F1}, Down{SDL_SCANCODE_F9}, Down{SDL_SCANCODE_F10},
+        Down{SDL_SCANCODE_F11}, Down{SDL_SCANCODE_F12}},
+       {{0, 59},
+        {0, 67},
+        {0, 68},
+        {0, pc_scan_code(SDL_SCANCODE_F11)},
+        {0, pc_scan_code(SDL_SCANCODE_F12)}}},
       {"the window's keys reach no program",
-       {Down{SDL_SCANCODE_PRINTSCREEN}, Down{SDL_SCANCODE_PAUSE}, Down{SDL_SCANCODE_F12},
-        Down{SDL_SCANCODE_F11}, Down{SDL_SCANCODE_F11, SDLK_F11, KMOD_LSHIFT},
+       {Down{SDL_SCANCODE_PRINTSCREEN}, Down{SDL_SCANCODE_PAUSE},
+        Down{SDL_SCANCODE_F12, SDLK_F12, KMOD_LCTRL}, Down{SDL_SCANCODE_F11, SDLK_F11, KMOD_RCTRL},
+        Down{SDL_SCANCODE_F9, SDLK_F9, KMOD_LCTRL},
+        Down{SDL_SCANCODE_F11, SDLK_F11, KMOD_LCTRL | KMOD_LSHIFT},
         Down{SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, KMOD_LSHIFT},
         Down{SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_LCTRL}},
        {}},
@@ -201,14 +207,20 @@ TEST(KeyTranslator, WindowActions) {
   EXPECT_EQ(replay({Down{SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT, true}}).actions,
             std::vector<Action>{});  // a held Alt+Enter does not flicker
 
-  // Print Screen, F11, Pause and F12 act once however long they are held.
-  EXPECT_EQ(replay({Down{SDL_SCANCODE_PRINTSCREEN}, Down{SDL_SCANCODE_PRINTSCREEN, 0, 0, true},
-                    Down{SDL_SCANCODE_F11}, Down{SDL_SCANCODE_F11, 0, 0, true},
-                    Down{SDL_SCANCODE_PAUSE}, Down{SDL_SCANCODE_PAUSE, 0, 0, true},
-                    Down{SDL_SCANCODE_F12}, Down{SDL_SCANCODE_F12, 0, 0, true}})
-                .actions,
-            (std::vector<Action>{Action::kScreenshot, Action::kScreenshot, Action::kToggleMute,
-                                 Action::kCycleScaling}));
+  // Print Screen, Ctrl+F11, Pause, Ctrl+F12 and Ctrl+F9 act once however
+  // long they are held.
+  EXPECT_EQ(
+      replay({Down{SDL_SCANCODE_PRINTSCREEN}, Down{SDL_SCANCODE_PRINTSCREEN, 0, 0, true},
+              Down{SDL_SCANCODE_F11, 0, KMOD_LCTRL}, Down{SDL_SCANCODE_F11, 0, KMOD_LCTRL, true},
+              Down{SDL_SCANCODE_PAUSE}, Down{SDL_SCANCODE_PAUSE, 0, 0, true},
+              Down{SDL_SCANCODE_F12, 0, KMOD_LCTRL}, Down{SDL_SCANCODE_F12, 0, KMOD_LCTRL, true},
+              Down{SDL_SCANCODE_F9, 0, KMOD_LCTRL}})
+          .actions,
+      (std::vector<Action>{Action::kScreenshot, Action::kScreenshot, Action::kToggleMute,
+                           Action::kCycleScaling, Action::kToggleSpeech}));
+  // Alt+Ctrl+F12 is no chord of the window's.
+  EXPECT_EQ(replay({Down{SDL_SCANCODE_F12, 0, KMOD_LCTRL | KMOD_LALT}}).actions,
+            std::vector<Action>{});
 
   const Replay on = replay(kRussianOn);
   EXPECT_TRUE(on.russian);

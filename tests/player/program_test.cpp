@@ -344,7 +344,7 @@ TEST(WindowHostPlayer, TheWindowsKeysShowInItsTitle) {
   EXPECT_EQ(game.title_becomes("KRAVIT — РУС — звук выключен"), "KRAVIT — РУС — звук выключен");
   game.key("Pause");
   EXPECT_EQ(game.title_becomes("KRAVIT — РУС"), "KRAVIT — РУС");
-  game.key("F12");
+  game.key("ctrl+F12");
   EXPECT_EQ(game.title_becomes("KRAVIT — масштаб: пиксель в пиксель (pixel-perfect)"),
             "KRAVIT — масштаб: пиксель в пиксель (pixel-perfect)");
   // Back after its moment.

@@ -201,9 +201,8 @@ for (const engine of engines) test(`${engine}: a phone's text, the browser's key
       ['I', 'KeyI', 'CS'], ['J', 'KeyJ', 'CS'], ['T', 'KeyT', 'CS'], ['Delete', 'Delete', 'CS'],
       ['Tab', 'Tab', 'C'], ['Tab', 'Tab', 'CS'], ['PageUp', 'PageUp', 'C'], ['PageDown', 'PageDown', 'C'],
       ['ArrowLeft', 'ArrowLeft', 'A'], ['ArrowRight', 'ArrowRight', 'A'], ['Home', 'Home', 'A'], ['f', 'KeyF', 'A'],
-      ['F1', 'F1', ''], ['F5', 'F5', ''], ['F5', 'F5', 'C'], ['F6', 'F6', ''], ['F7', 'F7', ''],
-      ['F11', 'F11', ''], ['F12', 'F12', ''], ['PrintScreen', 'PrintScreen', ''], ['Tab', 'Tab', ''], ['Tab', 'Tab', 'S'],
-      ['Home', 'Home', ''], ['End', 'End', ''], ['PageUp', 'PageUp', ''], ['PageDown', 'PageDown', ''],
+      ['F5', 'F5', ''], ['F5', 'F5', 'C'], ['F11', 'F11', ''], ['F12', 'F12', ''], ['F12', 'F12', 'C'], ['F6', 'F6', 'C'],
+      ['PrintScreen', 'PrintScreen', ''], ['Tab', 'Tab', ''], ['Tab', 'Tab', 'S'],
       ['Enter', 'Enter', 'C'], ['c', 'KeyC', 'M'], ['q', 'KeyQ', 'M'], ['Control', 'ControlLeft', 'C'],
     ];
     const programs = [
@@ -213,8 +212,11 @@ for (const engine of engines) test(`${engine}: a phone's text, the browser's key
       ['Escape', 'Escape', ''], ['ArrowUp', 'ArrowUp', ''], ['ArrowDown', 'ArrowDown', ''],
       ['ArrowLeft', 'ArrowLeft', ''], ['ArrowRight', 'ArrowRight', ''], ['F10', 'F10', ''],
       ['Control', 'ControlRight', 'C'], ['Pause', 'Pause', ''],
-      // The speech channel's requests and the page's voice.
-      ['F2', 'F2', ''], ['F3', 'F3', ''], ['F4', 'F4', ''], ['F9', 'F9', ''],
+      ['F1', 'F1', ''], ['F6', 'F6', ''], ['F7', 'F7', ''], ['F8', 'F8', ''], ['F3', 'F3', 'S'],
+      ['Home', 'Home', ''], ['End', 'End', ''], ['PageUp', 'PageUp', ''], ['PageDown', 'PageDown', ''],
+      ['Insert', 'Insert', ''], ['Delete', 'Delete', ''], ['Home', 'Numpad7', ''],
+      // The speech channel's requests, a plain F9 and the page's voice.
+      ['F2', 'F2', ''], ['F3', 'F3', ''], ['F4', 'F4', ''], ['F9', 'F9', ''], ['F9', 'F9', 'C'],
     ];
     const outcome = await page.evaluate((cases) => {
       const handed = [];
@@ -239,6 +241,57 @@ for (const engine of engines) test(`${engine}: a phone's text, the browser's key
     }, [...browsers, ...programs]);
     const want = [...browsers.map(([key, code, mods]) => `${mods}+${code}(${key}): left, not handed`),
       ...programs.map(([key, code, mods]) => `${mods}+${code}(${key}): taken, ${code === 'Enter' && mods === 'A' ? 'not handed' : 'handed'}`)];
+    assert.deepEqual(outcome, want);
+  });
+
+  // The keys a program may trap, untrapped and trapped (as the host tells
+  // the page), with the page's voice off and on: the voice changes nothing.
+  await t.test('the keys a program may trap: the browser keeps F5, F11 and F12 until they are trapped', async () => {
+    const page = await browser.browser.newPage();
+    t.after(() => page.close().catch(() => {}));
+    await page.goto(url, { waitUntil: 'load' });
+    await page.waitForFunction(() => window.Module?.kravitWeb !== undefined, { timeout: 60000 });
+    const trappable = ['F1', 'F2', 'F3', 'F4', 'F5', 'F6', 'F7', 'F8', 'F9', 'F10', 'F11', 'F12',
+      'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight'];
+    const browsersOwn = ['F5', 'F11', 'F12'];
+    const outcome = [];
+    for (const voice of ['false', 'true']) {
+      if (await page.evaluate(() => document.getElementById('speech').getAttribute('aria-pressed')) !== voice)
+        await page.evaluate(() => document.getElementById('speech').click());
+      for (const trapped of [false, true]) {
+        outcome.push(...await page.evaluate((keys, trapped, voice) => {
+          const handed = [];
+          const web = Module.kravitWeb;
+          const push = web.push;
+          const before = web.trapped;
+          web.push = (event) => handed.push(event);
+          web.trapped = new Set(trapped ? keys : []);
+          try {
+            return keys.map((key) => {
+              handed.length = 0;
+              const event = new KeyboardEvent('keydown', { key, code: key, bubbles: true, cancelable: true });
+              const taken = !document.activeElement.dispatchEvent(event);
+              const codes = handed.filter((e) => e.kind === web.EventKind.keyDown && e.code !== '').map((e) => e.code);
+              return `voice ${voice}, ${trapped ? 'trapped' : 'untrapped'} ${key}: ${taken ? 'taken' : 'left'}, ` +
+                     `handed [${codes}]`;
+            });
+          } finally {
+            web.push = push;
+            web.trapped = before;
+          }
+        }, trappable, trapped, voice));
+      }
+    }
+    const want = [];
+    for (const voice of ['false', 'true']) {
+      for (const trapped of [false, true]) {
+        for (const key of trappable) {
+          const kept = !trapped && browsersOwn.includes(key);
+          want.push(`voice ${voice}, ${trapped ? 'trapped' : 'untrapped'} ${key}: ` +
+                    (kept ? 'left, handed []' : `taken, handed [${key}]`));
+        }
+      }
+    }
     assert.deepEqual(outcome, want);
   });
 

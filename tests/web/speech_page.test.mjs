@@ -3,7 +3,7 @@
 // as Chromium's accessibility tree gives them to a screen reader (the
 // picture itself not in it); the Озвучка button speaking the same lines
 // through the browser's speech synthesis (a stub of it, to hear what it
-// was asked), remembered across a reload and toggled by F9 too; and Tab
+// was asked), remembered across a reload and toggled by Ctrl+F9 too; and Tab
 // reaching the page's buttons, its focus seen, Enter and Space pressing
 // them rather than reaching the game.
 import assert from 'node:assert/strict';
@@ -131,7 +131,7 @@ const speechStub = `{
   window.SpeechSynthesisUtterance = Utterance;
 }`;
 
-test('Озвучка: the same lines aloud, remembered, F9 too; Tab reaches the buttons', { timeout: 300000 }, async (t) => {
+test('Озвучка: the same lines aloud, remembered, Ctrl+F9 too; Tab reaches the buttons', { timeout: 300000 }, async (t) => {
   const page = await site.newPage();
   t.after(() => page.close());
   const said = recordConsole(page);
@@ -205,17 +205,24 @@ test('Озвучка: the same lines aloud, remembered, F9 too; Tab reaches the 
     await hears(urgently('Игра, 2 из 4'), 'the moved box, at once');
   });
 
-  await step('F9 turns it off and on again; the page says which', async () => {
+  const ctrlF9 = async () => {
+    await page.keyboard.down('Control');
     await page.keyboard.press('F9');
-    await hears(urgently('Озвучка выключена'), 'F9, off');
+    await page.keyboard.up('Control');
+  };
+  await step('Ctrl+F9 turns it off and on again, the page says which; plain F9 is the game\'s', async () => {
+    await ctrlF9();
+    await hears(urgently('Озвучка выключена'), 'Ctrl+F9, off');
     assert.equal(await pressed(), 'false');
     assert.equal(await remembered(), 'off');
+    await page.keyboard.press('F9');
     await page.keyboard.press('ArrowUp');
     await page.waitForFunction(() => document.getElementById('said-at-once').textContent === 'Правила, 1 из 4',
       { timeout: 20000 });
     assert.deepEqual(await spoken(), [], 'spoken while off');
-    await page.keyboard.press('F9');
-    await hears(urgently('Озвучка включена'), 'F9, on');
+    assert.equal(await pressed(), 'false', 'plain F9 turned the voice on');
+    await ctrlF9();
+    await hears(urgently('Озвучка включена'), 'Ctrl+F9, on');
     assert.equal(await pressed(), 'true');
   });
 

@@ -174,10 +174,10 @@ bool can_drive_a_window() { return have_display() && have("xdotool"); }
 // The menu's box is the only white on its screen.
 bool shows_the_menu(const kravit_test::Picture& picture) { return picture.colours[15] > 0; }
 
-// The menu read out in Russian; Down cuts in with the item in the box; F9
+// The menu read out in Russian; Down cuts in with the item in the box; Ctrl+F9
 // turns speech off (nothing more is read) and on (saying so), the title
 // telling each for a moment; the choice is remembered.
-TEST(SpokenGame, TheMenuIsReadAndF9TurnsSpeechOffAndOn) {
+TEST(SpokenGame, TheMenuIsReadAndCtrlF9TurnsSpeechOffAndOn) {
   if (!can_drive_a_window()) GTEST_SKIP() << "no display or no xdotool";
   kravit_test::TemporaryDirectory dir(fs::temp_directory_path() / "kravit-spoken-XXXXXX");
   SpokenGame game(dir, {"--speech"}, true);
@@ -185,12 +185,12 @@ TEST(SpokenGame, TheMenuIsReadAndF9TurnsSpeechOffAndOn) {
   EXPECT_TRUE(game.says("say message Правила, 1 из 4"));
   game.key("Down");
   EXPECT_TRUE(game.says("say message Игра, 2 из 4"));
-  game.key("F9");
+  game.key("ctrl+F9");
   EXPECT_EQ(game.title_becomes("KRAVIT — речь выключена"), "KRAVIT — речь выключена");
   const std::size_t when_off = game.spoken().size();
   game.key("Down");  // the third item, not read
   std::this_thread::sleep_for(500ms);
-  game.key("F9");
+  game.key("ctrl+F9");
   EXPECT_EQ(game.title_becomes("KRAVIT — речь включена"), "KRAVIT — речь включена");
   EXPECT_TRUE(game.says("say message Речь включена"));
   game.key("Down");
@@ -218,7 +218,7 @@ TEST(SpokenGame, TheMenuIsReadAndF9TurnsSpeechOffAndOn) {
 }
 
 // Where speech-dispatcher's library is missing, speech asked for (on the
-// command line or with F9) is one line on standard error, however often it
+// command line or with Ctrl+F9) is one line on standard error, however often it
 // is turned on, and the game plays on: the keys move the box. Not asked
 // for, not a word.
 TEST(SpokenGame, WithoutTheLibraryTheGamePlaysOnSilent) {
@@ -232,8 +232,8 @@ TEST(SpokenGame, WithoutTheLibraryTheGamePlaysOnSilent) {
     Lines complaints;
   };
   const Case cases[] = {
-      {"--speech, then off and on", {"--speech"}, {"F9", "F9", "F9"}, one_line},
-      {"on with F9", {}, {"F9"}, one_line},
+      {"--speech, then off and on", {"--speech"}, {"ctrl+F9", "ctrl+F9", "ctrl+F9"}, one_line},
+      {"on with Ctrl+F9", {}, {"ctrl+F9"}, one_line},
       {"not asked", {}, {}, {}},
   };
   for (const Case& c : cases) {
@@ -255,12 +255,12 @@ TEST(SpokenGame, WithoutTheLibraryTheGamePlaysOnSilent) {
 }
 
 // A player whose desktop runs a screen reader hears the game without
-// asking; one who turned speech off with F9 does not.
+// asking; one who turned speech off with Ctrl+F9 does not.
 TEST(SpokenGame, AScreenReaderTurnsSpeechOnByItself) {
   if (!can_drive_a_window()) GTEST_SKIP() << "no display or no xdotool";
   if (!have("dbus-daemon")) GTEST_SKIP() << "no dbus-daemon";
   for (const bool turned_off : {false, true}) {
-    SCOPED_TRACE(turned_off ? "turned off with F9" : "never chosen");
+    SCOPED_TRACE(turned_off ? "turned off with Ctrl+F9" : "never chosen");
     kravit_test::TemporaryDirectory dir(fs::temp_directory_path() / "kravit-spoken-XXXXXX");
     kravit_test::FakeSessionBus bus(dir.path(), "true");
     ASSERT_NE(bus.address(), "");

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "console/host/ega_colours.h"
+#include "console/host/keys/key_translation.h"
 #include "console/host/kit/recording_host.h"
 #include "console/host/kit/window_config.h"
 #include "console/host/window/audio_device.h"
@@ -85,12 +86,14 @@ std::unique_ptr<Host> window_host_for_test(ScopedEnvironment& environment, const
 
 // SDL's queue takes events from any thread, so the program thread can act
 // as the user would.
-void push_key(SDL_Scancode scancode, SDL_Keycode keycode, const char* text) {
+void push_key(SDL_Scancode scancode, SDL_Keycode keycode, const char* text,
+              std::uint16_t modifiers = KMOD_NONE) {
   SDL_Event down{};
   down.type = SDL_KEYDOWN;
   down.key.state = SDL_PRESSED;
   down.key.keysym.scancode = scancode;
   down.key.keysym.sym = keycode;
+  down.key.keysym.mod = modifiers;
   SDL_PushEvent(&down);
   if (text) {
     SDL_Event typed{};
@@ -104,10 +107,56 @@ void push_key(SDL_Scancode scancode) {
   push_key(scancode, SDL_GetKeyFromScancode(scancode), nullptr);
 }
 
+void push_with_ctrl(SDL_Scancode scancode) {
+  push_key(scancode, SDL_GetKeyFromScancode(scancode), nullptr, KMOD_LCTRL);
+}
+
 void push_quit() {
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);
+}
+
+// The plain keys under the window's chords, and F2 with speech off, are
+// the program's; a chord's key the program has trapped is the program's
+// too, and the window's use of it gives way until the trap is gone.
+TEST(WindowHost, PlainKeysAndTrappedChordsReachTheProgram) {
+  ScopedEnvironment environment;
+  TestHome home(environment);
+  environment.set("SDL_AUDIODRIVER", "dummy");
+  auto host = window_host_for_test(environment, home);
+  if (!host) GTEST_SKIP() << "SDL cannot open a window here";
+  const std::uint8_t f12 = pc_scan_code(SDL_SCANCODE_F12);
+  std::vector<KeyPress> got;
+  host->run([&] {
+    const auto take = [&](std::size_t count) {
+      while (got.size() < count) {
+        if (const auto key = host->take_key())
+          got.push_back(*key);
+        else
+          host->wait(std::nullopt);
+      }
+    };
+    EXPECT_FALSE(host->speech_on());
+    for (const SDL_Scancode key :
+         {SDL_SCANCODE_F2, SDL_SCANCODE_F9, SDL_SCANCODE_F11, SDL_SCANCODE_F12})
+      push_key(key);
+    take(4);
+    const std::uint8_t trapped[] = {f12};
+    host->keys_trapped(trapped);
+    push_with_ctrl(SDL_SCANCODE_F12);
+    take(5);
+    host->keys_trapped({});
+    push_with_ctrl(SDL_SCANCODE_F12);  // the scaling's again: nothing comes
+    push_key(SDL_SCANCODE_Q, SDLK_q, "q");
+    take(6);
+    host->restore_display();
+    return 0;
+  });
+  EXPECT_EQ(
+      got,
+      (std::vector<KeyPress>{
+          {0, 60}, {0, 67}, {0, pc_scan_code(SDL_SCANCODE_F11)}, {0, f12}, {0, f12}, {'q', 16}}));
 }
 
 // The whole way from SDL's events to the program thread and back: frames,
@@ -308,7 +357,8 @@ bool wait_until(Host& host, Condition done) {
 // Print Screen (or F11), Pause and F12 act in the window and never reach
 // the program: a key typed after them is the first it takes. Either
 // screenshot key saves the picture shown in ~/Pictures in its exact
-// colours; F12 turns the scaling to the next, which the window remembers.
+// colours; Ctrl+F12 turns the scaling to the next, which the window
+// remembers.
 TEST(WindowHost, ItsOwnKeysActAndReachNoProgram) {
   for (const SDL_Scancode screenshot_key : {SDL_SCANCODE_PRINTSCREEN, SDL_SCANCODE_F11}) {
     SCOPED_TRACE(SDL_GetScancodeName(screenshot_key));
@@ -332,9 +382,12 @@ TEST(WindowHost, ItsOwnKeysActAndReachNoProgram) {
       host->present({640, 480, pixels, palette, {}});
       // Until the window shows it, so that the screenshot is of it.
       wait_until(*host, [&] { return read_frame_log(frames).size() >= 2; });
-      push_key(screenshot_key);
+      if (screenshot_key == SDL_SCANCODE_F11)
+        push_with_ctrl(screenshot_key);
+      else
+        push_key(screenshot_key);
       push_key(SDL_SCANCODE_PAUSE);
-      push_key(SDL_SCANCODE_F12);
+      push_with_ctrl(SDL_SCANCODE_F12);
       push_key(SDL_SCANCODE_PAUSE);
       push_key(SDL_SCANCODE_Q, SDLK_q, "q");
       while (!(first = host->take_key())) host->wait(std::nullopt);

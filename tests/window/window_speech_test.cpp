@@ -86,6 +86,7 @@ void press_f9() {
   down.key.state = SDL_PRESSED;
   down.key.keysym.scancode = SDL_SCANCODE_F9;
   down.key.keysym.sym = SDLK_F9;
+  down.key.keysym.mod = KMOD_LCTRL;
   SDL_PushEvent(&down);
   SDL_Event up = down;
   up.type = SDL_KEYUP;
@@ -96,7 +97,7 @@ void press_f9() {
 // F9 off: what is being read stops, what comes is not read. F9 on: the
 // window says so, cutting in, and reads on. The choice is remembered; the
 // key never reaches the program.
-TEST_F(WindowSpeech, F9TurnsItOffAndOnAndTheWindowRemembersIt) {
+TEST_F(WindowSpeech, CtrlF9TurnsItOffAndOnAndTheWindowRemembersIt) {
   auto host = open(true);
   if (!host) GTEST_SKIP() << "SDL cannot open a window here";
   std::optional<KeyPress> key;

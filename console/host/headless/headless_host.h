@@ -64,6 +64,7 @@ class HeadlessHost : public Host {
   void announce(std::string_view text, Urgency urgency) override {
     speech_log_.say(clock_, text, urgency);
   }
+  bool speech_on() const override { return speech_log_.active(); }
   bool closed() const override { return closed_; }
   void restore_display() override {}
   void show_error(std::string_view) override {}

@@ -1,5 +1,6 @@
 #include "key_translation.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -231,6 +232,8 @@ KeyTranslator::Action KeyTranslator::key_down(SDL_Scancode scancode, SDL_Keycode
   const bool ctrl = (modifiers & KMOD_CTRL) != 0;
   const bool alt = (modifiers & KMOD_ALT) != 0;
   const WindowKey* window_key = window_key_of(scancode);
+  if (window_key && std::find(trapped_.begin(), trapped_.end(), scan) != trapped_.end())
+    window_key = nullptr;
   if (window_key && window_key->chord == WindowChord::kAlone) {
     if (!repeat) alone_ = scancode;
     return Action::kNone;
@@ -246,6 +249,8 @@ KeyTranslator::Action KeyTranslator::key_down(SDL_Scancode scancode, SDL_Keycode
   }
   // Held down, the window's keys act once.
   if (window_key && window_key->chord == WindowChord::kPress)
+    return repeat ? Action::kNone : window_key->action;
+  if (window_key && window_key->chord == WindowChord::kWithCtrl && ctrl && !alt)
     return repeat ? Action::kNone : window_key->action;
   if (window_key && window_key->chord == WindowChord::kWithAlt && alt) {
     text_answered_ = true;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -39,6 +40,11 @@ class KeyTranslator {
                   std::vector<KeyPress>& out);
   Action key_up(SDL_Scancode scancode);
   void text_input(std::string_view utf8, std::vector<KeyPress>& out);
+  // The keys the program has trapped (by scan code): a window key among
+  // them gives way, its presses going to the program.
+  void set_trapped(std::span<const std::uint8_t> scan_codes) {
+    trapped_.assign(scan_codes.begin(), scan_codes.end());
+  }
   // A key released while another window had the focus never reports.
   void focus_lost() { alone_ = SDL_SCANCODE_UNKNOWN; }
 
@@ -46,6 +52,7 @@ class KeyTranslator {
 
  private:
   bool russian_ = false;
+  std::vector<std::uint8_t> trapped_;
   // A window key acting alone, pressed and nothing else since.
   SDL_Scancode alone_ = SDL_SCANCODE_UNKNOWN;
   bool text_answered_ = false;  // the pending text event is answered already

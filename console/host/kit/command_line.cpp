@@ -54,7 +54,7 @@ std::string help_text(std::string_view program) {
          "  --help             print this and end\n"
          "  --version          print the version and end\n"
          "  --speech           read the game out through speech-dispatcher, from now on\n"
-         "                       (F9 turns it off; on by itself where a screen reader runs)\n"
+         "                       (Ctrl+F9 turns it off; on by itself where a screen reader runs)\n"
          "  --no-speech        no speech, from now on, though a screen reader runs\n"
          "  --scaling=MODE     how the window shows the screen, for this run:\n"
          "                       sharp          whole pixels, then smoothed to fill 4:3 (default)\n"

@@ -116,6 +116,11 @@ class RecordingHost final : public Host {
     speech_.say(host_->now(), text, urgency);
     host_->announce(text, urgency);
   }
+  // A speech log written is a listener: the requests are answered for it.
+  bool speech_on() const override { return speech_.active() || host_->speech_on(); }
+  void keys_trapped(std::span<const std::uint8_t> scan_codes) override {
+    host_->keys_trapped(scan_codes);
+  }
   void game_in_progress(bool playing) override { host_->game_in_progress(playing); }
   // The sound still queued at the end counts as played: a log that cannot
   // take it throws, the run's failure.

@@ -1,5 +1,5 @@
 // How the window shows the screen, as the player chooses it: on the
-// command line, in the remembered settings, and with F12.
+// command line, in the remembered settings, and with Ctrl+F12.
 #pragma once
 
 #include <array>
@@ -21,7 +21,7 @@ enum class Scaling {
   crt,
 };
 
-// Each way with its names, in the order F12 turns through them: the name
+// Each way with its names, in the order Ctrl+F12 turns through them: the name
 // the option and the settings file use, and the one the title shows.
 struct ScalingNames {
   Scaling scaling;
@@ -39,7 +39,7 @@ std::string_view scaling_name(Scaling scaling);
 std::string_view russian_scaling_name(Scaling scaling);
 std::optional<Scaling> scaling_named(std::string_view name);
 
-// The one F12 turns to: sharp, pixel-perfect, smooth, crt, and round again.
+// The one Ctrl+F12 turns to: sharp, pixel-perfect, smooth, crt, and round again.
 Scaling next_scaling(Scaling scaling);
 
 }  // namespace console::host

@@ -18,16 +18,18 @@ enum class WindowAction {
   kToggleMute,
   kCycleScaling,
   kToggleSpeech,
-  // Handed to the console as the key's press: its speech channel answers
-  // the request (host.h's SpeechRequest), the program never sees it.
+  // Handed to the console as the key's press: while speech is on its
+  // speech channel answers the request (host.h's SpeechRequest) unless the
+  // program has trapped the key; otherwise the program reads it.
   kSpeechRequest,
 };
 
 // When a window key acts.
 enum class WindowChord {
-  kAlone,    // released with no other key pressed since it went down
-  kPress,    // pressed, whatever else is held
-  kWithAlt,  // pressed with Alt held
+  kAlone,     // released with no other key pressed since it went down
+  kPress,     // pressed, whatever else is held
+  kWithAlt,   // pressed with Alt held
+  kWithCtrl,  // pressed with Ctrl held and no Alt: the plain key is the program's
 };
 
 struct WindowKey {
@@ -54,9 +56,9 @@ inline constexpr auto kWindowKeys = std::to_array<WindowKey>({
      .action = WindowAction::kToggleFullScreen,
      .page_takes = false,
      .does = "full screen"},
-    {.name = "F12",
+    {.name = "Ctrl+F12",
      .codes = {"F12"},
-     .chord = WindowChord::kPress,
+     .chord = WindowChord::kWithCtrl,
      .action = WindowAction::kCycleScaling,
      .page_takes = false,
      .does = "the scaling"},
@@ -73,20 +75,21 @@ inline constexpr auto kWindowKeys = std::to_array<WindowKey>({
      .page_takes = false,
      .does = "saves a screenshot (into the pictures folder)"},
     // Window managers often take Print Screen for their own screenshot
-    // tool; F11 is left to applications and the programs never read it.
-    {.name = "F11",
+    // tool; they leave Ctrl+F11 to applications.
+    {.name = "Ctrl+F11",
      .codes = {"F11"},
-     .chord = WindowChord::kPress,
+     .chord = WindowChord::kWithCtrl,
      .action = WindowAction::kScreenshot,
      .page_takes = false,
      .does = "too (where the desktop keeps Print Screen)"},
-    // Speech: keys no program reads, each answered wherever the player is.
+    // Speech: requests only while speech is on, answered wherever the
+    // player is; with speech off, or trapped, the keys are the program's.
     {.name = "F2",
      .codes = {"F2"},
      .chord = WindowChord::kPress,
      .action = WindowAction::kSpeechRequest,
      .page_takes = true,
-     .does = "says again what was said last"},
+     .does = "says again what was said last (while speech is on)"},
     {.name = "F3",
      .codes = {"F3"},
      .chord = WindowChord::kPress,
@@ -99,15 +102,15 @@ inline constexpr auto kWindowKeys = std::to_array<WindowKey>({
      .action = WindowAction::kSpeechRequest,
      .page_takes = true,
      .does = "tells where the game stands"},
-    {.name = "F9",
+    {.name = "Ctrl+F9",
      .codes = {"F9"},
-     .chord = WindowChord::kPress,
+     .chord = WindowChord::kWithCtrl,
      .action = WindowAction::kToggleSpeech,
      .page_takes = true,
      .does = "speech on and off"},
 });
 
-// "Keys of the window: Right Ctrl switches ..., F12 the scaling, ..." as
+// "Keys of the window: Right Ctrl switches ..., Alt+Enter full screen, ..." as
 // lines of at most `width` columns, each ending in a newline.
 std::string window_keys_text(std::size_t width);
 

@@ -128,6 +128,10 @@ class ClientHost : public Host {
 
   int run(const std::function<int()>& program) override { return program(); }
 
+  // As the launching program's host last told. Its trapped keys are not
+  // told back: the launched programs trap none.
+  bool speech_on() const override { return speech_on_; }
+
  private:
   static constexpr auto kKeysGrowOld = std::chrono::milliseconds(4);
   static constexpr auto kTimeGrowsOld = std::chrono::microseconds(500);
@@ -165,6 +169,7 @@ class ClientHost : public Host {
       const std::uint8_t character = reply->get8();
       keys_.push_back({character, reply->get8()});
     }
+    speech_on_ = reply->get8() != 0;
     if (!reply->ok()) closed_ = true;
     return reply;
   }
@@ -174,6 +179,7 @@ class ClientHost : public Host {
   Time start_time_of_day_ = 0;
   Time now_ = 0;
   std::deque<KeyPress> keys_;
+  bool speech_on_ = false;
   std::chrono::steady_clock::time_point last_contact_{};
   int width_ = 0;
   int height_ = 0;

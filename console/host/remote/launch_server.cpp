@@ -81,6 +81,7 @@ void put_news(Host& backend, Writer& reply) {
       break;
   reply.put8(static_cast<std::uint8_t>(keys.size()));
   for (const KeyPress& key : keys) reply.put8(key.character), reply.put8(key.scan);
+  reply.put8(backend.speech_on());
 }
 
 // When the host was first seen closed, shared by the sessions served

@@ -32,6 +32,7 @@ void kravit_web_announce(const char* text, int urgent);
 void kravit_web_rows(int count);
 void kravit_web_row(int row, const char* text);
 void kravit_web_toggle_speech();
+void kravit_web_keys_trapped(const char* codes);
 }
 
 namespace console::host {
@@ -158,6 +159,22 @@ void WebHost::take_page_events() {
   }
   keys_.insert(keys_.end(), translated_.begin(), translated_.end());
   translated_.clear();
+}
+
+void WebHost::keys_trapped(std::span<const std::uint8_t> scan_codes) {
+  translator_.set_trapped(scan_codes);
+  // The keys a program may trap, by the browser's names.
+  static constexpr std::string_view kTrappable[] = {
+      "F1", "F2",  "F3",  "F4",  "F5",      "F6",        "F7",        "F8",
+      "F9", "F10", "F11", "F12", "ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight"};
+  std::string codes;
+  for (const std::string_view code : kTrappable) {
+    const std::uint8_t scan = pc_scan_code(scancode_of_dom_code(code));
+    if (std::find(scan_codes.begin(), scan_codes.end(), scan) == scan_codes.end()) continue;
+    if (!codes.empty()) codes += ' ';
+    codes += code;
+  }
+  kravit_web_keys_trapped(codes.c_str());
 }
 
 void WebHost::game_in_progress(bool playing) { kravit_web_game_in_progress(playing ? 1 : 0); }

@@ -46,6 +46,12 @@ class WebHost : public Host {
   // To the page's live regions (and its own voice, where the player has
   // turned it on).
   void announce(std::string_view text, Urgency urgency) override;
+  // The live regions are always written, and a screen reader may be
+  // reading them unseen: the page answers the requests always.
+  bool speech_on() const override { return true; }
+  // The translation gives the trapped keys to the program; the page takes
+  // those of them it would leave the browser (F5, F11, F12) while trapped.
+  void keys_trapped(std::span<const std::uint8_t> scan_codes) override;
   int run(const std::function<int()>& program) override { return program(); }
   // The page asks before it is left while a game is being played.
   void game_in_progress(bool playing) override;

@@ -22,9 +22,11 @@ mergeInto(LibraryManager.library, {
     pending: false,     // a picture the canvas has not drawn yet
     frameRequested: false,
     gameInProgress: false,  // told by the game; the page asks before it is left
+    trapped: null,          // the keys the program has trapped, by their codes (a Set)
     init: function() {
       KravitWeb.startMs = performance.now();
       KravitWeb.EventKind = KravitEventKind;
+      KravitWeb.trapped = new Set();
       Module.kravitWeb = KravitWeb;
       if (Module.kravitPage) {
         KravitWeb.rate = KravitWeb.rateOf(Module.kravitPage.option('timescale'));
@@ -175,7 +177,13 @@ mergeInto(LibraryManager.library, {
   kravit_web_row: function(row, text) {
     if (Module.kravitPage) Module.kravitPage.row(row, UTF8ToString(text));
   },
-  // F9: the page's voice on or off.
+  // The keys the program has trapped, by the browser's names (one string,
+  // space-separated): the page takes them from the browser while they are.
+  kravit_web_keys_trapped__deps: ['$KravitWeb'],
+  kravit_web_keys_trapped: function(codes) {
+    KravitWeb.trapped = new Set(UTF8ToString(codes).split(' ').filter(function(c) { return c !== ''; }));
+  },
+  // Ctrl+F9: the page's voice on or off.
   kravit_web_toggle_speech: function() {
     if (Module.kravitPage) Module.kravitPage.toggleSpeech();
   },

@@ -51,6 +51,11 @@ std::optional<KeyPress> WindowHost::take_key() {
   return key;
 }
 
+void WindowHost::keys_trapped(std::span<const std::uint8_t> scan_codes) {
+  std::lock_guard lock(key_mutex_);
+  trapped_.assign(scan_codes.begin(), scan_codes.end());
+}
+
 Time WindowHost::now() {
   const auto elapsed =
       std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now() - start_);

@@ -1,7 +1,7 @@
 // The window host: SDL2 window, keyboard, real clock, speech through
 // speech-dispatcher. Its own keys: Alt+Enter full screen, right Ctrl the
-// Russian layout, Print Screen a screenshot, Pause the sound, F12 the
-// scaling, F9 speech.
+// Russian layout, Print Screen (or Ctrl+F11) a screenshot, Pause the
+// sound, Ctrl+F12 the scaling, Ctrl+F9 speech (kWindowKeys).
 #pragma once
 
 #include <memory>
@@ -18,7 +18,7 @@ namespace console::host {
 // what else the window takes from the environment as `environment` has it), in
 // `scaling` when given (for this run only); throws std::runtime_error with
 // a message for the user when it cannot. Speech is on or off as `speech`
-// says (a choice remembered, as F9's is), else as the player last chose,
+// says (a choice remembered, as Ctrl+F9's is), else as the player last chose,
 // else (a player who never chose) when a screen reader runs.
 std::unique_ptr<Host> make_window_host(std::string_view program_name,
                                        const Environment& environment,

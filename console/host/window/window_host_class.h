@@ -85,6 +85,8 @@ class WindowHost final : public Host {
   void show_error(std::string_view line) override;
   void launch(std::string_view name, std::span<const Companion> companions) override;
   void announce(std::string_view text, Urgency urgency) override;
+  bool speech_on() const override { return speech_on_.load(); }
+  void keys_trapped(std::span<const std::uint8_t> scan_codes) override;
   int run(const std::function<int()>& program) override;
   void serve_launched_through(Host& outer) override { shared_as_ = &outer; }
   void on_picture_shown(PictureShown listener) override { picture_shown_ = std::move(listener); }
@@ -140,8 +142,9 @@ class WindowHost final : public Host {
   // Main thread only.
   const std::optional<Scaling> asked_scaling_;  // the command line's, for this run only
   Scaling scaling_ = Scaling::sharp;
-  const std::optional<bool> asked_speech_;  // the command line's, remembered as F9's is
-  bool speech_on_ = false;
+  const std::optional<bool> asked_speech_;  // the command line's, remembered as Ctrl+F9's is
+  // Switched on the main thread; the program thread's console asks it.
+  std::atomic<bool> speech_on_{false};
   const std::filesystem::path home_ = home_folder(environment_.home);
   std::optional<std::filesystem::path> config_path_;
   WindowConfig remembered_;         // what the file said, and what the player chose since
@@ -178,6 +181,7 @@ class WindowHost final : public Host {
   std::mutex key_mutex_;
   std::condition_variable woken_;
   std::deque<KeyPress> keys_;
+  std::vector<std::uint8_t> trapped_;  // the program's trapped keys, as it told them
   std::atomic<bool> closed_{false};
 
   std::atomic<bool> flow_ended_{false};

@@ -117,6 +117,10 @@ void WindowHost::handle(const SDL_Event& event) {
       break;
     case SDL_KEYDOWN: {
       const SDL_Keysym& key = event.key.keysym;
+      {
+        std::lock_guard lock(key_mutex_);
+        translator_.set_trapped(trapped_);
+      }
       const auto action =
           translator_.key_down(key.scancode, key.sym, key.mod, event.key.repeat != 0, translated_);
       deliver_translated_keys();
@@ -204,13 +208,14 @@ void WindowHost::act(KeyTranslator::Action action) {
   }
 }
 
-// F9: the choice is the player's from now on, and remembered.
+// Ctrl+F9: the choice is the player's from now on, and remembered.
 void WindowHost::switch_speech() {
-  speech_on_ = !speech_on_;
-  remembered_.speech = speech_on_;
-  speech_->set_on(speech_on_);
-  if (speech_on_) speech_->say(kSpeechOn, Urgency::urgent);
-  show_for_a_moment(speech_switched(speech_on_));
+  const bool on = !speech_on_.load();
+  speech_on_ = on;
+  remembered_.speech = on;
+  speech_->set_on(on);
+  if (on) speech_->say(kSpeechOn, Urgency::urgent);
+  show_for_a_moment(speech_switched(on));
 }
 
 void WindowHost::show_for_a_moment(PassingMessage message) {

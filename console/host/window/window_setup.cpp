@@ -134,12 +134,12 @@ void WindowHost::open() {
   // A player who turned speech off keeps it off though a screen reader
   // runs; one who never chose hears the game where one does. Asked only
   // then, as the question may cost its time limit. A choice on the command
-  // line is kept as F9's is: a player who needs speech should not have to
+  // line is kept as Ctrl+F9's is: a player who needs speech should not have to
   // ask for it every time.
   if (asked_speech_) remembered_.speech = asked_speech_;
   speech_on_ = remembered_.speech ? *remembered_.speech : screen_reader_running(environment_);
   speech_ = std::make_unique<SpeechDispatcher>(speech_options(environment_));
-  speech_->set_on(speech_on_);  // connecting meanwhile, beside the window's making
+  speech_->set_on(speech_on_.load());  // connecting meanwhile, beside the window's making
 
   windowed_size_ = first_window_size();
   create_window(windowed_size_);
