@@ -137,12 +137,9 @@ TEST(TypedKeys, EveryTrappableKeyIsTrappedOrPolledAndOnlyF2ToF4AnswerSpeech) {
       }
       for (const TrappableKey& k : kKeys) {
         for (const bool trapped : {false, true}) {
-          Run run{std::string(k.name) + (trapped ? " trapped" : " untrapped") +
-                      (speech ? ", speech on" : ", speech off"),
-                  {},
-                  0,
-                  0,
-                  0};
+          Run run;
+          run.what = std::string(k.name) + (trapped ? " trapped" : " untrapped") +
+                     (speech ? ", speech on" : ", speech off");
           const std::string request = request_heard(k.key);
           const long requests_before = request.empty() ? 0 : heard(log, request);
           const long said_before = heard(log, "say ");
