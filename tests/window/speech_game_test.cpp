@@ -174,6 +174,98 @@ bool can_drive_a_window() { return have_display() && have("xdotool"); }
 // The menu's box is the only white on its screen.
 bool shows_the_menu(const kravit_test::Picture& picture) { return picture.colours[15] > 0; }
 
+// The rules page shows its magenta frame and none of the menu's white box.
+bool shows_the_rules(const kravit_test::Picture& picture) {
+  return picture.colours[5] > 0 && picture.colours[15] == 0;
+}
+bool shows_the_menu_alone(const kravit_test::Picture& picture) {
+  return shows_the_menu(picture) && picture.colours[5] == 0;
+}
+
+// Where the window first showed what `wanted` accepts at `from` or after in
+// its colour log; nothing when it has not within ten seconds.
+std::optional<std::size_t> shown_from(const fs::path& log, std::size_t from,
+                                      bool (*wanted)(const kravit_test::Picture&)) {
+  const auto give_up = std::chrono::steady_clock::now() + 10s;
+  for (;;) {
+    const auto pictures = kravit_test::read_colour_log(log);
+    for (std::size_t i = from; i < pictures.size(); ++i)
+      if (wanted(pictures[i])) return i;
+    if (std::chrono::steady_clock::now() > give_up) return std::nullopt;
+    std::this_thread::sleep_for(50ms);
+  }
+}
+
+long times_said(const Lines& lines, const std::string& line) {
+  return std::count(lines.begin(), lines.end(), line);
+}
+
+// The rules page (Enter on the menu's first item) waits for any key: each
+// function key ends it with speech off, the window showing the menu again.
+// With speech on, F2 repeats the page and F4 says where the player is, and
+// the page stays until a key that is no request.
+TEST(SpokenGame, EveryFunctionKeyLeavesTheRulesPageButSpeechRequestsKeepIt) {
+  if (!can_drive_a_window()) GTEST_SKIP() << "no display or no xdotool";
+  {
+    SCOPED_TRACE("speech off");
+    kravit_test::TemporaryDirectory dir(fs::temp_directory_path() / "kravit-spoken-XXXXXX");
+    SpokenGame game(dir, {"--no-speech"}, true);
+    ASSERT_TRUE(game.found()) << game.what_happened();
+    auto menu = shown_from(game.colours(), 0, shows_the_menu_alone);
+    ASSERT_TRUE(menu) << "the menu was never shown";
+    for (int f = 1; f <= 12; ++f) {
+      const std::string key = "F" + std::to_string(f);
+      SCOPED_TRACE(key);
+      game.key("Return");
+      const auto rules = shown_from(game.colours(), *menu + 1, shows_the_rules);
+      ASSERT_TRUE(rules) << "Enter showed no rules page";
+      game.key(key);
+      menu = shown_from(game.colours(), *rules + 1, shows_the_menu_alone);
+      ASSERT_TRUE(menu) << key << " left the rules page not";
+    }
+    EXPECT_EQ(game.close(), 0);
+    EXPECT_EQ(game.spoken(), Lines{});
+    EXPECT_EQ(game.complaints(), Lines{});
+  }
+  {
+    SCOPED_TRACE("speech on");
+    kravit_test::TemporaryDirectory dir(fs::temp_directory_path() / "kravit-spoken-XXXXXX");
+    SpokenGame game(dir, {"--speech"}, true);
+    ASSERT_TRUE(game.found()) << game.what_happened();
+    const std::string first_item = "say message Правила, 1 из 4";
+    const std::string any_key = "say message Нажмите любую клавишу, чтобы вернуться в меню.";
+    const std::string state = "say message Правила. Нажмите любую клавишу, чтобы вернуться в меню.";
+    ASSERT_TRUE(game.says(first_item));
+    const auto menu = shown_from(game.colours(), 0, shows_the_menu_alone);
+    ASSERT_TRUE(menu);
+    game.key("Return");
+    const auto rules = shown_from(game.colours(), *menu + 1, shows_the_rules);
+    ASSERT_TRUE(rules) << "Enter showed no rules page";
+    ASSERT_TRUE(game.says(any_key));
+    const auto until_said = [&](const std::string& line, long times) {
+      const auto give_up = std::chrono::steady_clock::now() + 10s;
+      while (times_said(game.spoken(), line) < times && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(50ms);
+      return times_said(game.spoken(), line);
+    };
+    game.key("F2");
+    EXPECT_EQ(until_said(any_key, 2), 2) << "F2 repeated nothing";
+    game.key("F4");
+    EXPECT_EQ(until_said(state, 1), 1) << "F4 said no state";
+    // Both answered and the page still there: no menu since, shown or read.
+    const auto pictures = kravit_test::read_colour_log(game.colours());
+    for (std::size_t i = *rules; i < pictures.size(); ++i)
+      EXPECT_FALSE(shows_the_menu(pictures[i])) << "picture " << pictures[i].number;
+    EXPECT_EQ(times_said(game.spoken(), first_item), 1);
+    game.key("F1");
+    EXPECT_TRUE(shown_from(game.colours(), pictures.size(), shows_the_menu_alone))
+        << "F1 left the rules page not";
+    EXPECT_EQ(until_said(first_item, 2), 2) << "the menu was not read again";
+    EXPECT_EQ(game.close(), 0);
+    EXPECT_EQ(game.complaints(), Lines{});
+  }
+}
+
 // The menu read out in Russian; Down cuts in with the item in the box; Ctrl+F9
 // turns speech off (nothing more is read) and on (saying so), the title
 // telling each for a moment; the choice is remembered.
