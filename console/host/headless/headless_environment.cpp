@@ -48,8 +48,11 @@ std::unique_ptr<Host> make_headless_host_from_environment(std::string_view,
   if (given(environment.kravit_clock)) clock = *environment.kravit_clock;
   const Time start = script_time_of_day(clock, "KRAVIT_CLOCK");
   // Its logs are written by the recording wrapped around every host.
-  return std::make_unique<HeadlessHost>(std::move(script), start, std::filesystem::current_path(),
-                                        SoundLog(), native_outlets(environment.path));
+  auto host =
+      std::make_unique<HeadlessHost>(std::move(script), start, std::filesystem::current_path(),
+                                     SoundLog(), native_outlets(environment.path));
+  if (given(environment.kravit_speech_log)) host->listen_to_speech();
+  return host;
 }
 
 }  // namespace console::host

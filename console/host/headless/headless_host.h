@@ -64,7 +64,10 @@ class HeadlessHost : public Host {
   void announce(std::string_view text, Urgency urgency) override {
     speech_log_.say(clock_, text, urgency);
   }
-  bool speech_on() const override { return speech_log_.active(); }
+  // A script's run has its speech listened to when a speech log is kept,
+  // by this host or by the recording around it.
+  bool speech_on() const override { return speech_log_.active() || speech_listened_; }
+  void listen_to_speech() { speech_listened_ = true; }
   bool closed() const override { return closed_; }
   void restore_display() override {}
   void show_error(std::string_view) override {}
@@ -104,6 +107,7 @@ class HeadlessHost : public Host {
   ScriptOutlets outlets_;
   SpeechLog speech_log_;
   Host* shared_as_ = this;  // what launched programs are served through
+  bool speech_listened_ = false;
 };
 
 // The host the environment's KRAVIT_SCRIPT and KRAVIT_CLOCK describe (for

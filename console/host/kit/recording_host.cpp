@@ -116,8 +116,7 @@ class RecordingHost final : public Host {
     speech_.say(host_->now(), text, urgency);
     host_->announce(text, urgency);
   }
-  // A speech log written is a listener: the requests are answered for it.
-  bool speech_on() const override { return speech_.active() || host_->speech_on(); }
+  bool speech_on() const override { return host_->speech_on(); }
   void keys_trapped(std::span<const std::uint8_t> scan_codes) override {
     host_->keys_trapped(scan_codes);
   }
