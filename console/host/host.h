@@ -132,6 +132,14 @@ class Host {
   // the files do depends on it; a host without speech drops it.
   virtual void announce(std::string_view /*text*/, Urgency /*urgency*/) {}
 
+  // The player's typing at a line input, for a host whose screen reader
+  // does not see the screen (the window): a character typed, the character
+  // Backspace or Left erased, the line Esc cleared; UTF-8. Made only while
+  // speech is on. A host whose screen reader echoes the typing itself (the
+  // page) drops it, as does one without speech.
+  enum class Echo : std::uint8_t { typed, erased, cleared };
+  virtual void echo(Echo /*what*/, std::string_view /*text*/) {}
+
   // Whether the player hears the speech channel now (a voice switched on, a
   // speech log written): only then are SpeechRequest's keys its requests.
   virtual bool speech_on() const { return false; }

@@ -116,6 +116,7 @@ class RecordingHost final : public Host {
     speech_.say(host_->now(), text, urgency);
     host_->announce(text, urgency);
   }
+  void echo(Echo what, std::string_view text) override { host_->echo(what, text); }
   bool speech_on() const override { return host_->speech_on(); }
   void keys_trapped(std::span<const std::uint8_t> scan_codes) override {
     host_->keys_trapped(scan_codes);
