@@ -72,12 +72,15 @@ void tell_game_in_progress(bool playing);
 
 // Speech, a channel beside the screen for a player who cannot see it: a
 // line read out after what the program has printed; what a request for the
-// state says; the word a request spells. Texts in UTF-8, as the channel
-// speaks them (the screen's code page has no «»). None is a step of the
-// program, and nothing on the screen changes.
+// state says; the word a request spells; what a press of a trapped key
+// will do when it is held until a line input ends (said at once, urgent,
+// and first by a request for the state while it is held). Texts in UTF-8,
+// as the channel speaks them (the screen's code page has no «»). None is a
+// step of the program, and nothing on the screen changes.
 void announce(std::string_view text, host::Urgency urgency = host::Urgency::polite);
 void set_spoken_state(std::string_view text);
 void set_spoken_word(std::string_view word);
+void set_spoken_held_press(Key key, std::string_view text);
 
 // Ellipses and arcs (angles in radians, counter-clockwise from the right),
 // fills, drawing strings and image blocks.

@@ -59,6 +59,8 @@ Console::Step::Step(Console& console, Draws draws) : console_(console), draws_(d
   ++console_.operations_;
   if (console_.host_.closed()) throw ProgramClosed();
   console_.take_host_keys();
+  // A check point: a press held meanwhile has its handler run now or next.
+  console_.held_press_said_.reset();
   console_.keyboard_.run_due_handler();
 }
 
@@ -66,19 +68,35 @@ std::optional<KeyPress> Console::take_host_key() {
   for (;;) {
     const auto press = host_.take_key();
     // A trapped key is the program's even while speech is on.
-    if (!press || !host_.speech_on() || keyboard_.trapped(press->scan) || !speech_.answer(*press))
+    if (!press || !host_.speech_on() || keyboard_.trapped(press->scan) ||
+        !speech_.answer(*press, held_press_line()))
       return press;
   }
 }
 
-void Console::take_host_keys() {
-  while (const auto press = take_host_key()) keyboard_.accept(*press);
+std::string_view Console::held_press_line() const {
+  if (!held_press_said_ || !keyboard_.due(*held_press_said_)) return {};
+  return held_press_lines_.at(*held_press_said_);
 }
 
+void Console::take_host_keys(bool handlers_wait) {
+  while (const auto press = take_host_key()) {
+    const auto key = keyboard_.accept(*press);
+    if (!handlers_wait || !key || !keyboard_.due(*key)) continue;
+    // The screen shows nothing of a press held till the wait ends: the
+    // player hears at once what it will do.
+    const auto line = held_press_lines_.find(*key);
+    if (line == held_press_lines_.end() || line->second.empty()) continue;
+    speech_.announce(screen_, line->second, host::Urgency::urgent);
+    held_press_said_ = key;
+  }
+}
+
+// Only a line input blocks: no check point comes until its Enter.
 KeyPress Console::block_until_key() {
   speech_.program_waits(screen_);
   for (;;) {
-    take_host_keys();
+    take_host_keys(true);
     if (const auto press = keyboard_.take()) return *press;
     if (host_.closed()) throw ProgramClosed();
     host_.wait(std::nullopt);

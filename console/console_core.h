@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -90,6 +91,13 @@ class Console {
   }
   void set_spoken_state(std::string_view text) { speech_.set_state(text); }
   void set_spoken_word(std::string_view word) { speech_.set_word(word); }
+  // What a press of a trapped key will do when it must wait for its
+  // handler until a line input ends (UTF-8; empty for nothing): said at
+  // once, urgent, as the press is held, and first by a request for the
+  // state while it stays held.
+  void set_spoken_held_press(Key key, std::string_view text) {
+    held_press_lines_[key] = std::string(text);
+  }
 
   // Runs another program and waits for it; the screen shows what it left.
   void run_program(std::string_view name);
@@ -124,10 +132,16 @@ class Console {
   class Step;
   enum class Draws { yes, no };
 
-  void take_host_keys();
+  // Takes the host's presses into the key queue and the traps; with
+  // `handlers_wait` no check point comes until the wait ends, so a trapped
+  // press is held and its line said.
+  void take_host_keys(bool handlers_wait = false);
   // The host's next press that is the program's (the speech channel
   // answers its own requests on the way).
   std::optional<KeyPress> take_host_key();
+  // The program's line for the held press a request for the state tells
+  // of, if one is held.
+  std::string_view held_press_line() const;
   KeyPress block_until_key();
   // The host hears of the trapped keys as they change, and of none once the
   // program has ended.
@@ -136,6 +150,9 @@ class Console {
   void show();
   int colour_or_foreground(std::optional<int> colour) const;
   void erase_last_cell();
+  // The player's typing at a line input, to a host that hears the speech
+  // channel (code page 866 in, UTF-8 to the host).
+  void echo_typing(host::Host::Echo what, std::string_view cp866);
 
   host::Host& host_;
   ProgramDescription program_;
@@ -146,6 +163,8 @@ class Console {
   TextFiles files_;
   std::uint32_t random_state_ = 0;
   long operations_ = 0;
+  std::map<Key, std::string> held_press_lines_;
+  std::optional<Key> held_press_said_;      // its line said, since the last check point
   std::vector<std::uint8_t> told_trapped_;  // as the host was told last
   long last_empty_poll_ = -2;               // operation number of the last empty poll_key
   int empty_polls_unwaited_ = 0;            // empty polls since a poll last let the host wait

@@ -35,7 +35,7 @@ Keyboard::Trap& Keyboard::trap(Key key) {
   return traps_[static_cast<std::size_t>(key)];
 }
 
-void Keyboard::accept(KeyPress press) {
+std::optional<Key> Keyboard::accept(KeyPress press) {
   // Recognised by the scan code alone, whatever the character.
   for (int k = kLowestKey; k < static_cast<int>(kTraps); ++k) {
     const auto scan = trap_scan_code(static_cast<Key>(k));
@@ -43,11 +43,12 @@ void Keyboard::accept(KeyPress press) {
     Trap& t = traps_[static_cast<std::size_t>(k)];
     if (t.enabled || t.running) {
       t.pending = true;
-      return;
+      return static_cast<Key>(k);
     }
     break;
   }
   if (queue_.size() < kQueueCapacity) queue_.push_back(press);
+  return std::nullopt;
 }
 
 std::optional<KeyPress> Keyboard::take() {
@@ -87,6 +88,12 @@ bool Keyboard::trapped(std::uint8_t scan) const {
     if ((t.enabled || t.running) && trap_scan_code(static_cast<Key>(k)) == scan) return true;
   }
   return false;
+}
+
+bool Keyboard::due(Key key) const {
+  if (!trap_scan_code(key)) return false;
+  const Trap& t = traps_[static_cast<std::size_t>(key)];
+  return t.pending && t.enabled;
 }
 
 std::optional<Key> Keyboard::next_due() const {

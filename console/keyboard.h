@@ -58,8 +58,8 @@ class Keyboard {
   static constexpr std::size_t kQueueCapacity = 4096;
 
   // A press from the host: taken by its trap when that is enabled or
-  // running, queued otherwise.
-  void accept(KeyPress press);
+  // running, queued otherwise. Returns the key whose trap took it.
+  std::optional<Key> accept(KeyPress press);
 
   std::optional<KeyPress> take();
   bool queue_empty() const { return queue_.empty(); }
@@ -73,6 +73,9 @@ class Keyboard {
   // in key number order.
   std::vector<std::uint8_t> trapped_scan_codes() const;
   bool trapped(std::uint8_t scan) const;
+  // A press of the key waits for its handler, which the next check point
+  // runs (pending and enabled).
+  bool due(Key key) const;
 
   // At a check point: runs the handler of the lowest-numbered key that is
   // both pending and enabled, if there is one. While it runs its key stays

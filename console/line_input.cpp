@@ -1,9 +1,11 @@
 // input_line: a line typed with echo, an inverted cursor cell, Backspace,
 // Left and Esc, then its first field. No key handler runs meanwhile:
-// trapped presses only become pending.
+// trapped presses only become pending, and the program's line for such a
+// held press is said.
 #include "line_input.h"
 
 #include "console_core.h"
+#include "cp866.h"
 
 namespace console {
 
@@ -48,6 +50,10 @@ void Console::erase_last_cell() {
   screen_.cursor_column = column;
 }
 
+void Console::echo_typing(host::Host::Echo what, std::string_view cp866) {
+  if (host_.speech_on()) host_.echo(what, cp866_to_utf8(cp866));
+}
+
 std::string Console::input_line(std::string_view prompt, bool question_mark) {
   Step step(*this, Draws::yes);
   screen_.print(prompt);
@@ -70,18 +76,23 @@ std::string Console::input_line(std::string_view prompt, bool question_mark) {
     screen_.invert_cell(cell.first, cell.second);
     cell_shown = false;
     if (press.character == kEnter) break;
-    // The echo is the player's own typing: not read out to them.
+    // The echo is the player's own typing: not read out to them, only
+    // handed to a host whose screen reader cannot see it.
+    using Echo = host::Host::Echo;
     screen_.speaking = false;
     if (back) {
       if (!buffer.empty()) {
+        echo_typing(Echo::erased, std::string_view(buffer).substr(buffer.size() - 1));
         buffer.pop_back();
         erase_last_cell();
       }
     } else if (press.character == kEsc) {
+      if (!buffer.empty()) echo_typing(Echo::cleared, buffer);
       for (; !buffer.empty(); buffer.pop_back()) erase_last_cell();
     } else {
       buffer.push_back(static_cast<char>(press.character));
       screen_.print(std::string_view(&buffer.back(), 1));
+      echo_typing(Echo::typed, std::string_view(&buffer.back(), 1));
     }
     screen_.speaking = true;
   }

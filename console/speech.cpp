@@ -115,7 +115,7 @@ void Speech::say_again(const std::vector<std::string>& lines) {
     host_.announce(line, std::exchange(urgency, Urgency::polite));
 }
 
-bool Speech::answer(const host::KeyPress& press) {
+bool Speech::answer(const host::KeyPress& press, std::string_view held) {
   if (press.character != 0) return false;
   using host::SpeechRequest;
   switch (static_cast<SpeechRequest>(press.scan)) {
@@ -125,12 +125,18 @@ bool Speech::answer(const host::KeyPress& press) {
     case SpeechRequest::spell:
       say_again({word_.empty() ? std::string("Слово ещё не названо") : spelled(word_)});
       return true;
-    case SpeechRequest::state:
-      if (state_.empty())
+    case SpeechRequest::state: {
+      if (held.empty() && state_.empty()) {
         say_again(said_.empty() ? said_last_ : said_);
-      else
-        say_again({state_});
+        return true;
+      }
+      // What a waiting press will do comes before where things stand.
+      std::vector<std::string> lines;
+      if (!held.empty()) lines.emplace_back(held);
+      if (!state_.empty()) lines.push_back(state_);
+      say_again(lines);
       return true;
+    }
   }
   return false;
 }

@@ -35,8 +35,10 @@ class Speech {
   // is what a request to repeat says again.
   void program_waits(Screen& screen);
   // Answers a press that is a request of the speech channel; false for
-  // every other press, which is the program's.
-  bool answer(const host::KeyPress& press);
+  // every other press, which is the program's. `held` is the program's
+  // line for a trapped key's press that waits for its handler (UTF-8;
+  // empty for none): the state request says it first.
+  bool answer(const host::KeyPress& press, std::string_view held = {});
 
   // What the requests say: where the program stands, and the word to
   // spell (UTF-8; empty for none).

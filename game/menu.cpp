@@ -50,10 +50,12 @@ void print_line(int row, int column, std::string_view text) {
 }
 
 // The farewell melody plays in the background; the program's end waits
-// until it has been heard to its last note.
+// until it has been heard to its last note. The farewell line goes to the
+// host first, so that it is heard over the tune.
 [[noreturn]] void leave_game_program() {
   clear_screen();
   set_screen_mode(9);
+  announce(kFarewell);
   play_music("MBT180o2P2P8L8GGGL2E-P24P8L8FFFL2D");
   end_program();
 }

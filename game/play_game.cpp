@@ -46,6 +46,7 @@ void play_game() {
   clear_screen();
   key_events_on(Key::F10);
   on_key_event(Key::F10, computer_wins);
+  set_spoken_held_press(Key::F10, kGivingUpHeld);
   seed_random(timer_seconds());
   load_master_list();
   draw_game_frame();

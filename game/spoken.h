@@ -20,6 +20,11 @@ std::string game_state_said(int players_cities, int computers_cities, std::strin
 
 // What the game says when it waits for any key to go back to the menu.
 inline constexpr std::string_view kAnyKeyForMenu = "Нажмите любую клавишу, чтобы вернуться в меню.";
+// F10 pressed while the player types a city: the game is given up only
+// once the line is ended, and the screen shows nothing till then.
+inline constexpr std::string_view kGivingUpHeld = "Сдаться? Игра закончится после Enter.";
+// Said as the farewell tune starts, heard over it before the window goes.
+inline constexpr std::string_view kFarewell = "До свидания!";
 
 // Why a typed city was refused, the first that holds of: not one of the
 // initial letters (nothing typed, a capital, any other character); not

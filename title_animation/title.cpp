@@ -70,6 +70,10 @@ void title_animation() {
   clear_screen();
   set_screen_mode(9);
   set_colours(14, 1);
+  // The flight shows nothing a player who cannot see it would hear of: say
+  // what it is, how long it takes (240 steps of 2 ticks) and how it ends.
+  announce(
+      "Заставка KRAVIT, около 26 секунд. Любая клавиша закончит её, когда буквы встанут в ряд.");
 
   for (const Tile& t : kTiles) fill_box(t.x1, t.y1, t.x2, t.y2, kRed);
   for (const Tile& t : kTiles) t.letter(std::min(t.x1, t.x2), std::min(t.y1, t.y2));

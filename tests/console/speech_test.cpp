@@ -10,12 +10,14 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "console/console_core.h"
 #include "console/host/headless/headless_host.h"
 #include "console/host/headless/script.h"
 #include "console/host/kit/pc_keys.h"
+#include "console/line_input.h"
 #include "support/cp866_text.h"
 
 namespace kravit_test {
@@ -38,7 +40,20 @@ std::vector<Said> polite(const std::vector<std::string>& lines) {
   return said;
 }
 
-// A headless host that keeps what it is told to say.
+using Echo = console::host::Host::Echo;
+struct Echoed {
+  Echo what = Echo::typed;
+  std::string text;  // UTF-8
+  friend bool operator==(const Echoed&, const Echoed&) = default;
+  friend void PrintTo(const Echoed& e, std::ostream* os) {
+    *os << (e.what == Echo::typed    ? "typed \""
+            : e.what == Echo::erased ? "erased \""
+                                     : "cleared \"")
+        << e.text << '"';
+  }
+};
+
+// A headless host that keeps what it is told to say and to echo.
 class SpeakingHost : public console::host::HeadlessHost {
  public:
   explicit SpeakingHost(std::string_view script = "")
@@ -47,11 +62,15 @@ class SpeakingHost : public console::host::HeadlessHost {
   void announce(std::string_view text, Urgency urgency) override {
     said.push_back({std::string(text), urgency});
   }
+  void echo(Echo what, std::string_view text) override {
+    echoed.push_back({what, std::string(text)});
+  }
   bool speech_on() const override { return speech; }
   void keys_trapped(std::span<const std::uint8_t> scan_codes) override {
     trapped.assign(scan_codes.begin(), scan_codes.end());
   }
   std::vector<Said> said;
+  std::vector<Echoed> echoed;
   bool speech = true;
   std::vector<std::uint8_t> trapped;  // as the console told it last
 };
@@ -254,6 +273,65 @@ TEST(SpokenLineInput, AFieldBlankedWithSpacesSaysNothing) {
   s.console.print_spaces(30);
   s.program_waits();
   EXPECT_EQ(s.news(), std::vector<Said>{});
+}
+
+// The typing is echoed to a host that hears the speech channel: each byte
+// stored, each byte Backspace or Left took back, the whole line Esc
+// cleared, in UTF-8; nothing for a key that changed nothing. With speech
+// off there is no echo at all, and the echo is never said.
+TEST(SpokenLineInput, TheTypingIsEchoedToTheHostWhileSpeechIsOn) {
+  struct Case {
+    const char* name;
+    std::string script;  // ended by Enter
+    std::vector<Echoed> echoed;
+  };
+  const Case cases[] = {
+      {"typed", "type аб\n", {{Echo::typed, "а"}, {Echo::typed, "б"}}},
+      {"code page 866 to UTF-8",
+       "type ёЖ1\n",
+       {{Echo::typed, "ё"}, {Echo::typed, "Ж"}, {Echo::typed, "1"}}},
+      {"Backspace and Left erase",
+       "type аб\nkey Backspace\nkey Left\n",
+       {{Echo::typed, "а"}, {Echo::typed, "б"}, {Echo::erased, "б"}, {Echo::erased, "а"}}},
+      {"on an empty line they do nothing",
+       "key Backspace\nkey Left\ntype в\n",
+       {{Echo::typed, "в"}}},
+      {"Esc clears the line",
+       "type тула\nkey Esc\nkey Esc\ntype к\n",
+       {{Echo::typed, "т"},
+        {Echo::typed, "у"},
+        {Echo::typed, "л"},
+        {Echo::typed, "а"},
+        {Echo::cleared, "тула"},
+        {Echo::typed, "к"}}},
+      {"a key without a character is its byte 0",
+       "key Up\n",
+       {{Echo::typed, std::string(1, '\0')}}},
+      {"a trapped key is no typing",
+       "type а\nkey F10\ntype б\n",
+       {{Echo::typed, "а"}, {Echo::typed, "б"}}},
+  };
+  for (const bool speech : {true, false})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (speech ? ", speech on" : ", speech off"));
+      Speaking s(c.script + "key Enter\n");
+      s.host.speech = speech;
+      s.console.on_key_event(console::Key::F10, [] {});
+      s.console.key_events_on(console::Key::F10);
+      s.console.input_line(cp866("город"), true);
+      EXPECT_EQ(s.host.echoed, speech ? c.echoed : std::vector<Echoed>{});
+      EXPECT_EQ(s.news(), polite({"город?"})) << "the echo is never said";
+    }
+}
+
+// A full line ignores a key, and echoes nothing for it.
+TEST(SpokenLineInput, AKeyIgnoredOnAFullLineEchoesNothing) {
+  const std::string full(console::kLineCapacity, 'a');
+  Speaking s("type " + full + "\ntype б\nkey Backspace\nkey Enter\n");
+  s.console.input_line("", false);
+  ASSERT_EQ(s.host.echoed.size(), full.size() + 1);
+  EXPECT_EQ(s.host.echoed[full.size() - 1], (Echoed{Echo::typed, "a"}));
+  EXPECT_EQ(s.host.echoed.back(), (Echoed{Echo::erased, "a"}));
 }
 
 // --- the program's own lines ---
@@ -460,6 +538,90 @@ TEST(SpeechRequests, LineInputStoresThemWithSpeechOff) {
     const std::string line = s.console.input_line("", false);
     EXPECT_EQ(line.size(), speech ? 6u : 9u);
   }
+}
+
+// --- a trapped key's press held until a line input ends ---
+
+constexpr std::string_view kHeldLine = "Сдаться? Игра закончится после Enter.";
+
+// A program with F10 trapped and a line for its held press, as the game's.
+struct Trapping : Speaking {
+  explicit Trapping(std::string_view script) : Speaking(script) {
+    console.on_key_event(console::Key::F10, [this] {
+      ++handled;
+      console.announce("Вы сдались.", Urgency::polite);
+    });
+    console.key_events_on(console::Key::F10);
+    console.set_spoken_held_press(console::Key::F10, kHeldLine);
+    console.set_spoken_state("Вам на «А». Ваш ход.");
+  }
+  int handled = 0;
+};
+
+// The line is said, at once, only where the screen would show nothing till
+// the line ends: for a press of a key that has a line, trapped and on,
+// during a line input. A press taken at a check point runs its handler
+// there and needs no line; a key whose trap is off is typed.
+TEST(SpokenHeldPress, SaidAtOnceOnlyForATrappedPressHeldByALineInput) {
+  struct Case {
+    const char* name;
+    bool line_input;  // or a check point
+    bool trap_on;
+    bool has_line;
+    std::vector<Said> said;  // up to the end of the line input or the poll
+  };
+  const Case cases[] = {
+      {"held by the line input", true, true, true, {{std::string(kHeldLine), Urgency::urgent}}},
+      {"no line for the key", true, true, false, {}},
+      {"trap off: typed", true, false, true, {}},
+      {"taken at a check point", false, true, true, {{"Вы сдались.", Urgency::polite}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Trapping s("type а\nkey F10\ntype б\nkey Enter\n");
+    if (!c.has_line) s.console.set_spoken_held_press(console::Key::F10, "");
+    if (!c.trap_on) s.console.key_events_off(console::Key::F10);
+    if (c.line_input) {
+      s.console.input_line("", false);
+      EXPECT_EQ(s.handled, 0) << "no handler runs before Enter";
+    } else {
+      s.press("F10");
+      s.console.timer_seconds();
+    }
+    EXPECT_EQ(s.news(), c.said);
+  }
+}
+
+// While the press is held, F4 says the line before where the game stands,
+// and F2 repeats it; Enter ends the line, the next step runs the handler,
+// and from then on F4 tells the state alone.
+TEST(SpokenHeldPress, TheStateTellsOfItTillTheHandlerRuns) {
+  Trapping s("type аб\nkey F10\nkey F4\nkey F2\nkey F10\nkey Enter\n");
+  EXPECT_EQ(s.console.input_line("", false), cp866("аб"));
+  const Said held = {std::string(kHeldLine), Urgency::urgent};
+  const Said state = {"Вам на «А». Ваш ход.", Urgency::polite};
+  EXPECT_EQ(s.news(), (std::vector<Said>{held, held, state, held, held}));
+  EXPECT_EQ(s.handled, 0);
+  s.console.timer_seconds();
+  EXPECT_EQ(s.handled, 1) << "two presses held: one handler run";
+  EXPECT_EQ(s.news(), (std::vector<Said>{{"Вы сдались.", Urgency::polite}}));
+  s.press("F4");
+  s.program_waits();
+  EXPECT_EQ(s.news(), (std::vector<Said>{{state.text, Urgency::urgent}}));
+}
+
+// Speech is no step of the program: the held press changes no operation
+// count, no pixel and no time of what the program does.
+TEST(SpokenHeldPress, ChangesNoStepNoPixelAndNoTime) {
+  const auto run = [](std::string_view line) {
+    Trapping s("type аб\nwait 5\nkey F10\nwait 5\nkey F4\nkey Enter\n");
+    s.console.set_spoken_held_press(console::Key::F10, line);
+    s.console.move_cursor(3, 45);
+    s.console.input_line("", false);
+    s.console.timer_seconds();
+    return std::tuple(s.handled, s.console.operations(), s.host.shown_pixels(), s.host.now());
+  };
+  EXPECT_TRUE(run(kHeldLine) == run(""));
 }
 
 // --- spelling ---

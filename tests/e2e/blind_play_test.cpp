@@ -165,7 +165,12 @@ class BlindPlayer {
 
 TEST(BlindPlay, FiveTurnsAndGivingUpFromTheSpeechLogAlone) {
   BlindPlayer player;
-  // The title says when a key will end it.
+  // The title says at once what it is and how long it lasts, and once its
+  // tiles have landed that a key ends it.
+  player.play("");
+  const std::vector<SpokenLine> start = player.news();
+  ASSERT_EQ(start.size(), 1u) << as_log(start);
+  EXPECT_TRUE(start[0].text.starts_with("Заставка KRAVIT, около 26 секунд.")) << start[0].text;
   player.play("wait 500\n");
   ASSERT_NE(player.last("Кравит. Нажмите любую клавишу"), nullptr) << as_log(player.log());
   player.play("key Enter\n");
@@ -194,7 +199,17 @@ TEST(BlindPlay, FiveTurnsAndGivingUpFromTheSpeechLogAlone) {
     EXPECT_EQ(asked_letter(said[1]), handed_on(said[0].text)) << said[1].text;
   }
 
-  player.play("key F10\nkey Enter\n");
+  // F10 while the city is being typed: the game says at once that Enter
+  // will end it, and F4 says so before where the game stands.
+  player.play("key F10\n");
+  const std::string held = "Сдаться? Игра закончится после Enter.";
+  EXPECT_TRUE(said_exactly(player.news(), {urgent(held)}));
+  player.play("key F4\n");
+  const std::vector<SpokenLine> state = player.news();
+  ASSERT_EQ(state.size(), 2u) << as_log(state);
+  EXPECT_TRUE(matches(urgent(held), state[0])) << as_log(state);
+  EXPECT_TRUE(state[1].text.starts_with("Вам на «")) << as_log(state);
+  player.play("key Enter\n");
   EXPECT_TRUE(said_exactly(player.news(),
                            {polite("Компьютер выиграл!!!!!"),
                             polite("Вы сдались. Нажмите любую клавишу, чтобы вернуться в меню.")}));
@@ -202,7 +217,7 @@ TEST(BlindPlay, FiveTurnsAndGivingUpFromTheSpeechLogAlone) {
   player.play("key Space\n");
   ASSERT_NE(player.last("Правила, 1 из 4"), nullptr);
   player.choose("Выход", "key Up\n");
-  EXPECT_TRUE(player.news().empty());
+  EXPECT_TRUE(said_exactly(player.news(), {polite("До свидания!")}));
 
   if (testing::Test::HasFailure())
     std::cout << "The script:\n" << player.script() << "The speech log:\n" << as_log(player.log());

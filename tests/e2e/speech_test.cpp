@@ -4,6 +4,7 @@
 // come through its caller's host into the same log.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,14 @@ constexpr double kSecondsPerTick = 65536.0 / 1193182.0;
 
 std::string two_digits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
+// Before the flight the title says what it is and how long it takes (480
+// ticks, 26.4 s); once the tiles have landed, that a key ends it.
+const Expected kTitleStarts = polite(
+    "Заставка KRAVIT, около 26 секунд. Любая клавиша закончит её, когда буквы встанут в ряд.");
 const Expected kTitle = polite("Кравит. Нажмите любую клавишу, чтобы пропустить заставку.");
+// F10 while the player types a city: nothing shows until Enter ends the line.
+const Expected kGivingUpHeld = urgent("Сдаться? Игра закончится после Enter.");
+const Expected kFarewell = polite("До свидания!");
 
 std::vector<Expected> menu() {
   return {polite("Программа KRAVIT приветствует вас."),
@@ -32,7 +40,7 @@ std::vector<Expected> menu() {
 }
 
 std::vector<Expected> title_and_menu() {
-  std::vector<Expected> lines = {kTitle};
+  std::vector<Expected> lines = {kTitleStarts, kTitle};
   for (const Expected& line : menu()) lines.push_back(line);
   return lines;
 }
@@ -103,10 +111,23 @@ std::vector<Scripted> scripts() {
                   polite("Города «абв» нет в списке"), kComputersCity, kYourA,
                   urgent("а##а: А, #, #, А"),
                   urgent("Вам на «А». Вы назвали 1 город, компьютер 2 города. Ваш ход."),
-                  urgent("а##а"), kYourA, polite("Город «аб01а» уже назван"),
+                  urgent("а##а"), kYourA, polite("Город «аб01а» уже назван"), kGivingUpHeld,
                   polite("Компьютер выиграл!!!!!"),
                   polite("Вы сдались. Нажмите любую клавишу, чтобы вернуться в меню.")}),
             menu())},
+      // Held till Enter, the press is told of at once, by F4 before the
+      // state and by F2 again; then the game is given up as ever.
+      {"GivingUpHeldTillTheLineEnds",
+       kIntoGame + "type аб\nkey F10\nkey F4\nkey F2\nkey Enter\nkey Space\n",
+       then(then(game_opens,
+                 {kGivingUpHeld, kGivingUpHeld,
+                  polite("Вам на «А». Вы назвали 0 городов, компьютер 1 город. Ваш ход."),
+                  kGivingUpHeld, polite("Компьютер выиграл!!!!!"),
+                  polite("Вы сдались. Нажмите любую клавишу, чтобы вернуться в меню.")}),
+            menu())},
+      {"Farewell",
+       std::string(kSkipIntro) + "key Up\nkey Enter\n",
+       {urgent("Выход, 4 из 4"), kFarewell}},
       // The cat animation says nothing.
       {"ComputerOutOfCities", kIntoGame + typed("аш") + typed("яш") + kSkipCat + "key Space\n",
        then(then(game_opens,
@@ -168,22 +189,46 @@ TEST_P(SpeechLogTest, SaysTheseLines) {
 INSTANTIATE_TEST_SUITE_P(Scripts, SpeechLogTest, ::testing::ValuesIn(scripts()),
                          [](const auto& info) { return info.param.name; });
 
-// The title's line comes through the launch protocol once its tiles have
-// landed (the flight is 480 ticks; the program runs a little ahead of its
-// tones), and nothing is said earlier; the clock of every line is the
-// game's, so the log never goes back in time.
-TEST_F(SpeechLogTest, TheTitlesLineComesWhenTheTilesHaveLandedAndTimeOnlyMovesOn) {
+// The title's lines come through the launch protocol: one as it starts,
+// before the flight, and one once its tiles have landed (the flight is 480
+// ticks; the program runs a little ahead of its tones), nothing between;
+// the clock of every line is the game's, so the log never goes back in
+// time.
+TEST_F(SpeechLogTest, TheTitleSpeaksBeforeItsFlightAndWhenTheTilesHaveLanded) {
   const std::vector<SpokenLine> lines =
       said(kIntoGame + answer(1) + "wait 100\n" + answer(2) + "key F10\nkey Enter\nkey Space\n");
-  ASSERT_FALSE(lines.empty());
-  EXPECT_TRUE(matches(kTitle, lines.front())) << as_log(lines);
-  EXPECT_GE(lines.front().seconds, 470 * kSecondsPerTick);
-  EXPECT_LE(lines.front().seconds, 481 * kSecondsPerTick);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_TRUE(matches(kTitleStarts, lines[0])) << as_log(lines);
+  EXPECT_EQ(lines[0].seconds, 0);
+  EXPECT_TRUE(matches(kTitle, lines[1])) << as_log(lines);
+  EXPECT_GE(lines[1].seconds, 470 * kSecondsPerTick);
+  EXPECT_LE(lines[1].seconds, 481 * kSecondsPerTick);
   for (std::size_t i = 1; i < lines.size(); ++i)
     EXPECT_LE(lines[i - 1].seconds, lines[i].seconds) << "line " << i + 1 << "\n" << as_log(lines);
   // The wait between the two answers is in the times of what follows it.
   const double last = lines.back().seconds;
-  EXPECT_GE(last - lines.front().seconds, 100 * kSecondsPerTick) << as_log(lines);
+  EXPECT_GE(last - lines[1].seconds, 100 * kSecondsPerTick) << as_log(lines);
+}
+
+// "Выход": the farewell is said as the tune starts, so it is heard over
+// the tune and not after it, when the program is gone.
+TEST_F(SpeechLogTest, TheFarewellIsSaidAsTheTuneStarts) {
+  const auto log = run_.io() / "speech.log";
+  const Outcome r =
+      run_.run(KRAVIT_BINARY, std::string(kSkipIntro) + "key Up\nkey Enter\nwait 200\n",
+               {{"KRAVIT_SPEECH_LOG", log.string()}, {"KRAVIT_SOUND_LOG", "sound.log"}});
+  EXPECT_EQ(r.exit_status, 0) << r.standard_error;
+  const std::vector<SpokenLine> lines = spoken_lines(log);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(matches(kFarewell, lines.back())) << as_log(lines);
+  // The first entry that is not the title's pacing: the tune's (the key
+  // pressed during the flight cut the title's own before it sounded).
+  std::istringstream sound(run_.file_bytes("sound.log"));
+  double start = 0, length = 0, frequency = 20000;
+  while (frequency == 20000 && sound >> start >> length >> frequency) {
+  }
+  ASSERT_NE(frequency, 20000) << run_.file_bytes("sound.log");
+  EXPECT_NEAR(lines.back().seconds, start, 1e-5);
 }
 
 // With speech on, F2, F3 and F4 are the speech channel's: wherever they
@@ -213,6 +258,34 @@ TEST(SpeechRequestsInAGame, ChangeNoPixelAndNoSound) {
   EXPECT_TRUE(played("key F2\nkey F3\nkey F4\n") == played(""));
 }
 
+// The held F10 and its line change nothing but the speech: the same
+// screens while the line is typed, after Enter and back in the menu, the
+// same sound to the farewell's last note, the same status as with speech
+// off (where F4 and F2 would be typed, so they are pressed with speech on
+// only).
+TEST(SpeechRequestsInAGame, AHeldGiveUpChangesNoPixelNoSoundAndNoStatus) {
+  const auto played = [](const std::string& keys, const std::string& speech_log) {
+    const std::string script = kIntoGame + "type аб\n" + keys +
+                               "shot typing.png\nkey Enter\nshot lost.png\nkey Space\n"
+                               "shot menu.png\nkey Up\nkey Enter\nwait 200\n";
+    HeadlessRunner run;
+    CityFixture cities(run.directory());
+    for (int i = 1; i <= 31; ++i) cities.master_city(i, "а" + two_digits(i) + "а");
+    cities.write_all();
+    const Outcome o =
+        run.run(KRAVIT_BINARY, script,
+                {{"KRAVIT_SOUND_LOG", "sound.log"}, {"KRAVIT_SPEECH_LOG", speech_log}});
+    std::vector<std::string> files = {std::to_string(o.exit_status)};
+    for (const char* file : {"typing.png", "lost.png", "menu.png", "sound.log"}) {
+      files.push_back(run.file_bytes(file));
+      EXPECT_FALSE(files.back().empty()) << file;
+    }
+    return files;
+  };
+  EXPECT_TRUE(played("key F10\nkey F4\nkey F2\nkey F10\n", "speech.log") ==
+              played("key F10\n", ""));
+}
+
 // With speech off every function key ends the rules page's wait for any
 // key, as Space does; with speech on F2 says the page again and it stays.
 TEST(SpeechRequestsInAGame, FunctionKeysEndTheRulesPageWithSpeechOff) {
@@ -240,13 +313,13 @@ TEST(SpeechRequestsInAGame, FunctionKeysEndTheRulesPageWithSpeechOff) {
   EXPECT_EQ(asked[2].substr(0, unasked[2].size()), unasked[2]);
 }
 
-// The title alone says the same line into its own log: in the game the
-// line came from it, through the game's host.
-TEST_F(SpeechLogTest, TheTitleAloneSaysItsLineItself) {
+// The title alone says the same lines into its own log: in the game the
+// lines came from it, through the game's host.
+TEST_F(SpeechLogTest, TheTitleAloneSaysItsLinesItself) {
   const auto log = run_.io() / "start.log";
   const Outcome r = run_.run(START_BINARY, kSkipIntro, {{"KRAVIT_SPEECH_LOG", log.string()}});
   EXPECT_EQ(r.exit_status, 0) << r.standard_error;
-  EXPECT_TRUE(said_exactly(spoken_lines(log), {kTitle}));
+  EXPECT_TRUE(said_exactly(spoken_lines(log), {kTitleStarts, kTitle}));
 }
 
 // Every program refuses a speech log it cannot write, before it starts.
