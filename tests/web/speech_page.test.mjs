@@ -5,7 +5,8 @@
 // order said, the same words again told apart, the game's rows saying
 // whose city is whose; the Озвучка button speaking the same lines
 // through the browser's speech synthesis (a stub of it, to hear what it
-// was asked), remembered across a reload and toggled by Ctrl+F9 too; and Tab
+// was asked), remembered across a reload and toggled by Ctrl+F9 too, and
+// saying so where the browser has no voice; and Tab
 // reaching the page's buttons, its focus seen, Enter and Space pressing
 // them rather than reaching the game.
 import assert from 'node:assert/strict';
@@ -283,3 +284,55 @@ test('Озвучка: the same lines aloud, remembered, Ctrl+F9 too; Tab reaches
   });
 });
 
+// A browser that cannot say anything: without speech synthesis, or with
+// no voice for it (Debian's Chromium without --enable-speech-dispatcher).
+const NO_VOICE = /^Озвучка молчит: браузер не нашёл голоса\..*--enable-speech-dispatcher\.$/;
+const voiceCases = [
+  { what: 'no speech synthesis', stub: 'Object.defineProperty(window, \'speechSynthesis\', { value: undefined });',
+    press: 'ctrl+F9' },
+  { what: 'no voice', stub: speechStub('never'), press: 'button' },
+  { what: 'no voice, remembered on', stub: `${speechStub('never')}; localStorage.setItem('kravit-speech', 'on');` },
+  { what: 'a voice listed late', stub: speechStub('when told'), press: 'ctrl+F9', listed: true },
+];
+for (const c of voiceCases) test(`Озвучка with ${c.what}`, { timeout: 120000 }, async (t) => {
+  const page = await site.newPage();
+  t.after(() => page.close());
+  const said = recordConsole(page);
+  // Off, whatever the tests before left in the browser.
+  await page.evaluateOnNewDocument(`localStorage.removeItem('kravit-speech'); ${c.stub}`);
+  const client = await page.createCDPSession();
+  const status = () => page.evaluate(() => document.getElementById('message').textContent);
+  const pressed = () => page.evaluate(() => document.getElementById('speech').getAttribute('aria-pressed'));
+  try {
+    await page.goto(gameUrl(), { waitUntil: 'load' });
+    await page.waitForFunction(() => window.Module?.kravitWeb !== undefined, { timeout: 60000 });
+    if (c.press === 'button') {
+      await page.click('#speech');
+    } else if (c.press) {
+      await page.keyboard.down('Control');
+      await page.keyboard.press('F9');
+      await page.keyboard.up('Control');
+    }
+    if (c.listed) {
+      await new Promise((r) => setTimeout(r, 300));
+      await page.evaluate(() => window.listVoices());
+      await page.waitForFunction(() => document.getElementById('speech').getAttribute('aria-pressed') === 'true',
+        { timeout: 20000 });
+      assert.deepEqual(await page.evaluate(() => window.spoken.filter((s) => s[0] === 'speak').map((s) => s[1])),
+        ['Озвучка включена']);
+      assert.equal(await status(), '', 'the status line says something');
+      return;
+    }
+    await page.waitForFunction((re) => new RegExp(re).test(document.getElementById('message').textContent),
+      { timeout: 20000 }, NO_VOICE.source).catch(() => {});
+    assert.match(await status(), NO_VOICE, 'the status line');
+    const view = await untilView(client, (v) => (NO_VOICE.test(v.assertive?.at(-1) ?? '') ? null
+      : `the assertive region says ${JSON.stringify(v.assertive)}`), 'the screen reader told');
+    assert.equal(view.assertive.length, 1);
+    assert.equal(await pressed(), 'false', 'the button looks pressed with nothing to say');
+    assert.deepEqual(await page.evaluate(() => (window.spoken ?? []).filter((s) => s[0] === 'speak')), []);
+  } catch (e) {
+    e.message += said.length ? `\npage said:\n${said.join('\n')}` : '';
+    throw e;
+  }
+});

@@ -9,6 +9,7 @@
   const saidAtOnce = document.getElementById('said-at-once');
   const rowList = document.querySelector('#rows ul');
   const button = document.getElementById('speech');
+  const message = document.getElementById('message');
   const page = window.kravitPageParts;
   // Enough to read back the lines of one screen, or what was said at the
   // last few waits; older ones go.
@@ -153,16 +154,60 @@
     button.setAttribute('aria-pressed', on ? 'true' : 'false');
     held = [];
   }
-  function toggleSpeech() {
-    if (!synth) return;
-    setSpeaking(!speaking);
+  function remember(on) {
     try {
-      localStorage.setItem(REMEMBERED, speaking ? 'on' : 'off');
+      localStorage.setItem(REMEMBERED, on ? 'on' : 'off');
     } catch (e) {
       // A browser that keeps nothing for the site: on for this visit only.
     }
-    // Said at once, whatever was being said.
-    speak(speaking ? 'Озвучка включена' : 'Озвучка выключена', true);
+  }
+  // Said at once, whatever was being said.
+  function switched(on) {
+    if (on && message.textContent === NO_VOICE) page.say('');
+    setSpeaking(on);
+    remember(on);
+    speak(on ? 'Озвучка включена' : 'Озвучка выключена', true);
+  }
+
+  // Whether the browser has a voice at all: Chromium lists its voices a
+  // moment after it is asked (and none without a speech server, Debian's
+  // without --enable-speech-dispatcher), so an empty list is waited on.
+  const VOICES_AWAITED_MS = 2000;
+  function voiceFound() {
+    if (!synth) return Promise.resolve(false);
+    if (synth.getVoices().length) return Promise.resolve(true);
+    return new Promise(resolve => {
+      const listed = () => { if (synth.getVoices().length) done(); };
+      const done = () => {
+        clearTimeout(timer);
+        synth.removeEventListener('voiceschanged', listed);
+        resolve(synth.getVoices().length > 0);
+      };
+      const timer = setTimeout(done, VOICES_AWAITED_MS);
+      synth.addEventListener('voiceschanged', listed);
+    });
+  }
+  // Without a voice the button would only look pressed: the page says why
+  // under the picture, and to a screen reader.
+  const NO_VOICE = 'Озвучка молчит: браузер не нашёл голоса. Включите экранный диктор ' +
+                   'или запустите Chromium с --enable-speech-dispatcher.';
+  function noVoice() {
+    page.say(NO_VOICE);
+    saidAtOnce.replaceChildren(lineOf(distinct(NO_VOICE)));
+  }
+
+  let asked = 0;  // the latest press, which alone is answered
+  function toggleSpeech() {
+    const press = ++asked;
+    if (speaking || (synth && synth.getVoices().length)) {
+      switched(!speaking);
+      return;
+    }
+    voiceFound().then(found => {
+      if (press !== asked || speaking) return;
+      if (found) switched(true);
+      else noVoice();
+    });
   }
 
   if (synth) {
@@ -175,11 +220,14 @@
       // Nothing remembered.
     }
     setSpeaking(remembered === 'on');
+    // Remembered on, in a browser that has no voice this time.
+    if (speaking) voiceFound().then(found => {
+      if (found || !speaking || asked) return;
+      setSpeaking(false);
+      noVoice();
+    });
     for (const kind of ['keydown', 'pointerdown'])
       window.addEventListener(kind, () => { if (held.length) sayHeld(); }, true);
-  } else {
-    button.disabled = true;
-    button.title = 'Браузер не умеет говорить';
   }
   button.addEventListener('click', () => {
     toggleSpeech();
