@@ -9,8 +9,10 @@
   const saidAtOnce = document.getElementById('said-at-once');
   const rowList = document.querySelector('#rows ul');
   const button = document.getElementById('speech');
+  const message = document.getElementById('message');
   const page = window.kravitPageParts;
-  // Enough to read back the lines of one screen; older ones go.
+  // Enough to read back the lines of one screen, or what was said at the
+  // last few waits; older ones go.
   const LINES_KEPT = 10;
   const REMEMBERED = 'kravit-speech';
   const synth = window.speechSynthesis;
@@ -20,19 +22,49 @@
     line.textContent = text;
     return line;
   }
-  // A new node each time, so that a line said again is read again.
+  // A screen reader (Orca) drops an update whose text is the one before,
+  // whichever region: the same words again carry a mark of no width and
+  // no sound, every other time, so that each differs from the one before.
+  const MARK = '\u200b';
+  let lastText = null, lastMarked = false;
+  function distinct(text) {
+    const marked = text === lastText && !lastMarked;
+    lastText = text;
+    lastMarked = marked;
+    return marked ? text + MARK : text;
+  }
+  // The lines of one stretch between the program's waits, one sentence
+  // after another.
+  function joined(lines) {
+    return lines.reduce((out, line) => (out === '' ? line : `${out}${/[.!?…:;]$/.test(out) ? ' ' : '. '}${line}`), '');
+  }
+  // Nodes added together reach a screen reader in any order (Chromium's):
+  // the lines said in turn until the program waits go out as one node, in
+  // the order said. The program's flow runs in one task of the page until
+  // it waits (its stack put aside), so the end of that task is its wait.
+  let inTurn = [];
+  function sayInTurn() {
+    if (!inTurn.length) return;
+    const text = joined(inTurn);
+    inTurn = [];
+    said.append(lineOf(distinct(text)));
+    while (said.childElementCount > LINES_KEPT) said.firstElementChild.remove();
+  }
   function announce(text, urgent) {
     if (urgent) {
-      saidAtOnce.replaceChildren(lineOf(text));
+      // What came before it in this stretch, first.
+      sayInTurn();
+      saidAtOnce.replaceChildren(lineOf(distinct(text)));
     } else {
-      said.append(lineOf(text));
-      while (said.childElementCount > LINES_KEPT) said.firstElementChild.remove();
+      if (!inTurn.length) queueMicrotask(sayInTurn);
+      inTurn.push(text);
     }
     if (speaking) speak(text, urgent);
   }
 
   // One item a row, those with nothing to read hidden (out of the
   // accessibility tree): a reader moves from words to words.
+  const readings = [], cells = [];
   function rows(count) {
     const items = [];
     for (let i = 0; i < count; ++i) {
@@ -40,13 +72,48 @@
       item.hidden = true;
       items.push(item);
     }
+    readings.length = cells.length = 0;
     rowList.replaceChildren(...items);
   }
-  function row(index, text) {
+  function row(index, text, rowCells = '') {
+    if (!rowList.children[index]) return;
+    readings[index] = text;
+    cells[index] = rowCells;
+    // The first row tells whether this is the game's screen.
+    if (index === 0) for (let i = 0; i < rowList.children.length; ++i) showRow(i);
+    else showRow(index);
+  }
+  function showRow(index) {
     const item = rowList.children[index];
-    if (!item) return;
-    item.textContent = text;
+    const text = readings[index] ?? '';
+    const reading = whoseCities(index) ?? text;
+    if (item.textContent !== reading) item.textContent = reading;
     item.hidden = text === '';
+  }
+  // The game's screen: "KRAVIT" over its two columns of cities, the
+  // computer's from column 5, the player's from column 45, a turn a row
+  // from the third. The picture shows whose is whose by the side; the
+  // list says it.
+  const GAME_TITLE = 'KRAVIT', GAME_TITLE_COLUMN = 38, FIRST_CITY_ROW = 3;
+  const COMPUTER_COLUMN = 5, PLAYER_COLUMN = 45;
+  function whoseCities(index) {
+    const top = cells[0] ?? '';
+    if (index < FIRST_CITY_ROW - 1 || top.trim() !== GAME_TITLE ||
+        top.indexOf(GAME_TITLE) !== GAME_TITLE_COLUMN - 1) return null;
+    const line = cells[index] ?? '';
+    const before = line.slice(0, COMPUTER_COLUMN - 1);
+    const computer = line.slice(COMPUTER_COLUMN - 1, PLAYER_COLUMN - 1);
+    const player = line.slice(PLAYER_COLUMN - 1);
+    // Words that do not begin at a column of the game's, or run from one
+    // into the other, are not a turn.
+    const begins = (part) => part.trim() === '' || part[0] !== ' ';
+    if (before.trim() !== '' || !begins(computer) || !begins(player) ||
+        (player[0] !== undefined && player[0] !== ' ' && computer.at(-1) !== ' ')) return null;
+    const words = (part) => part.trim().replace(/ +/g, ' ');
+    const parts = [];
+    if (words(computer)) parts.push(`Компьютер: ${words(computer)}`);
+    if (words(player)) parts.push(`Вы: ${words(player)}`);
+    return parts.length ? parts.join('. ') : null;
   }
 
   // The page's voice: a Russian one where the browser has one.
@@ -87,16 +154,60 @@
     button.setAttribute('aria-pressed', on ? 'true' : 'false');
     held = [];
   }
-  function toggleSpeech() {
-    if (!synth) return;
-    setSpeaking(!speaking);
+  function remember(on) {
     try {
-      localStorage.setItem(REMEMBERED, speaking ? 'on' : 'off');
+      localStorage.setItem(REMEMBERED, on ? 'on' : 'off');
     } catch (e) {
       // A browser that keeps nothing for the site: on for this visit only.
     }
-    // Said at once, whatever was being said.
-    speak(speaking ? 'Озвучка включена' : 'Озвучка выключена', true);
+  }
+  // Said at once, whatever was being said.
+  function switched(on) {
+    if (on && message.textContent === NO_VOICE) page.say('');
+    setSpeaking(on);
+    remember(on);
+    speak(on ? 'Озвучка включена' : 'Озвучка выключена', true);
+  }
+
+  // Whether the browser has a voice at all: Chromium lists its voices a
+  // moment after it is asked (and none without a speech server, Debian's
+  // without --enable-speech-dispatcher), so an empty list is waited on.
+  const VOICES_AWAITED_MS = 2000;
+  function voiceFound() {
+    if (!synth) return Promise.resolve(false);
+    if (synth.getVoices().length) return Promise.resolve(true);
+    return new Promise(resolve => {
+      const listed = () => { if (synth.getVoices().length) done(); };
+      const done = () => {
+        clearTimeout(timer);
+        synth.removeEventListener('voiceschanged', listed);
+        resolve(synth.getVoices().length > 0);
+      };
+      const timer = setTimeout(done, VOICES_AWAITED_MS);
+      synth.addEventListener('voiceschanged', listed);
+    });
+  }
+  // Without a voice the button would only look pressed: the page says why
+  // under the picture, and to a screen reader.
+  const NO_VOICE = 'Озвучка молчит: браузер не нашёл голоса. Включите экранный диктор ' +
+                   'или запустите Chromium с --enable-speech-dispatcher.';
+  function noVoice() {
+    page.say(NO_VOICE);
+    saidAtOnce.replaceChildren(lineOf(distinct(NO_VOICE)));
+  }
+
+  let asked = 0;  // the latest press, which alone is answered
+  function toggleSpeech() {
+    const press = ++asked;
+    if (speaking || (synth && synth.getVoices().length)) {
+      switched(!speaking);
+      return;
+    }
+    voiceFound().then(found => {
+      if (press !== asked || speaking) return;
+      if (found) switched(true);
+      else noVoice();
+    });
   }
 
   if (synth) {
@@ -109,11 +220,14 @@
       // Nothing remembered.
     }
     setSpeaking(remembered === 'on');
+    // Remembered on, in a browser that has no voice this time.
+    if (speaking) voiceFound().then(found => {
+      if (found || !speaking || asked) return;
+      setSpeaking(false);
+      noVoice();
+    });
     for (const kind of ['keydown', 'pointerdown'])
       window.addEventListener(kind, () => { if (held.length) sayHeld(); }, true);
-  } else {
-    button.disabled = true;
-    button.title = 'Браузер не умеет говорить';
   }
   button.addEventListener('click', () => {
     toggleSpeech();

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "../../cp866.h"
 #include "../keys/dom_keys.h"
 #include "../kit/scaling.h"
 #include "../kit/square_wave.h"
@@ -30,7 +31,7 @@ void kravit_web_mute(int muted);
 void kravit_web_game_in_progress(int playing);
 void kravit_web_announce(const char* text, int urgent);
 void kravit_web_rows(int count);
-void kravit_web_row(int row, const char* text);
+void kravit_web_row(int row, const char* text, const char* cells);
 void kravit_web_toggle_speech();
 void kravit_web_keys_trapped(const char* codes);
 }
@@ -49,6 +50,16 @@ SDL_Keycode keycode_of(std::string_view text) {
   if (text.size() == 1 && std::isalpha(static_cast<unsigned char>(text[0])))
     return static_cast<SDL_Keycode>(std::tolower(static_cast<unsigned char>(text[0])));
   return SDLK_UNKNOWN;
+}
+
+// A row's cells as its reading has them (blanks where it has none), one
+// character a column, unsqueezed: the page tells by where its words stand
+// what they are.
+std::string cells_of(std::span<const std::uint8_t> row) {
+  std::string cells(row.begin(), row.end());
+  for (char& c : cells)
+    if (reads_as_blank(static_cast<std::uint8_t>(c))) c = ' ';
+  return cp866_to_utf8(cells);
 }
 }  // namespace
 
@@ -77,8 +88,12 @@ void WebHost::mirror_rows() {
   row_changes_.clear();
   if (!rows_.update(frame_.text, row_changes_)) return;
   if (rows_.rows() != before) kravit_web_rows(rows_.rows());
-  for (const ScreenRows::Change& change : row_changes_)
-    kravit_web_row(change.row, change.text.c_str());
+  for (const ScreenRows::Change& change : row_changes_) {
+    const auto row =
+        std::span(frame_.text)
+            .subspan(static_cast<std::size_t>(change.row) * kTextRowBytes, kTextRowBytes);
+    kravit_web_row(change.row, change.text.c_str(), cells_of(row).c_str());
+  }
 }
 
 void WebHost::restore_display() {

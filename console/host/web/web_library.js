@@ -170,12 +170,13 @@ mergeInto(LibraryManager.library, {
     if (Module.kravitPage) Module.kravitPage.announce(UTF8ToString(text), urgent !== 0);
   },
   // The screen's text rows for a screen reader: how many there are now
-  // (each empty until told), and one row's new reading.
+  // (each empty until told), and one row's new reading with its cells, a
+  // character a column, blanks where the reading has none.
   kravit_web_rows: function(count) {
     if (Module.kravitPage) Module.kravitPage.rows(count);
   },
-  kravit_web_row: function(row, text) {
-    if (Module.kravitPage) Module.kravitPage.row(row, UTF8ToString(text));
+  kravit_web_row: function(row, text, cells) {
+    if (Module.kravitPage) Module.kravitPage.row(row, UTF8ToString(text), UTF8ToString(cells));
   },
   // The keys the program has trapped, by the browser's names (one string,
   // space-separated): the page takes them from the browser while they are.
