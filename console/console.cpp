@@ -93,6 +93,9 @@ void announce(std::string_view text, host::Urgency urgency) {
 }
 void set_spoken_state(std::string_view text) { the_console().set_spoken_state(text); }
 void set_spoken_word(std::string_view word) { the_console().set_spoken_word(word); }
+void name_columns(std::span<const host::Host::ColumnName> names) {
+  the_console().name_columns(names);
+}
 void set_spoken_held_press(Key key, std::string_view text) {
   the_console().set_spoken_held_press(key, text);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -81,6 +82,10 @@ void announce(std::string_view text, host::Urgency urgency = host::Urgency::poli
 void set_spoken_state(std::string_view text);
 void set_spoken_word(std::string_view word);
 void set_spoken_held_press(Key key, std::string_view text);
+// Names the text columns at which the program sets words that only their
+// place tells apart, for a host that reads the rows out; forgotten when the
+// screen is cleared, its mode set or another program run. Not a step.
+void name_columns(std::span<const host::Host::ColumnName> names);
 
 // Ellipses and arcs (angles in radians, counter-clockwise from the right),
 // fills, drawing strings and image blocks.

@@ -120,11 +120,22 @@ void Console::set_screen_mode(int mode) {
   // state's record, 0, is no mode a program may select.
   if (screen_.is_graphics() && mode == screen_.mode()) return;  // nothing to hand over
   if (!screen_.set_mode(mode)) illegal_function_call();
+  forget_column_names();
   step.finish();
+}
+
+void Console::name_columns(std::span<const host::Host::ColumnName> names) {
+  columns_named_ = !names.empty();
+  host_.columns_named(names);
+}
+
+void Console::forget_column_names() {
+  if (std::exchange(columns_named_, false)) host_.columns_named({});
 }
 
 void Console::clear_screen() {
   Step step(*this, Draws::yes);
+  forget_column_names();
   screen_.clear();
   step.finish();
 }
@@ -377,6 +388,7 @@ void Console::run_program(std::string_view name) {
   // key events wait, and our cursor and console state are kept as they are.
   const int row = screen_.cursor_row;
   const int column = screen_.cursor_column;
+  forget_column_names();
   host_.launch(name.substr(0, kLongestProgramName), program_.companions);
   screen_.cursor_row = row;
   screen_.cursor_column = column;

@@ -95,6 +95,7 @@ class Console {
   // handler until a line input ends (UTF-8; empty for nothing): said at
   // once, urgent, as the press is held, and first by a request for the
   // state while it stays held.
+  void name_columns(std::span<const host::Host::ColumnName> names);
   void set_spoken_held_press(Key key, std::string_view text) {
     held_press_lines_[key] = std::string(text);
   }
@@ -150,6 +151,8 @@ class Console {
   void show();
   int colour_or_foreground(std::optional<int> colour) const;
   void erase_last_cell();
+  // The columns named no more: the screen they were named for has gone.
+  void forget_column_names();
   // The player's typing at a line input, to a host that hears the speech
   // channel (code page 866 in, UTF-8 to the host).
   void echo_typing(host::Host::Echo what, std::string_view cp866);
@@ -164,6 +167,7 @@ class Console {
   std::uint32_t random_state_ = 0;
   long operations_ = 0;
   std::map<Key, std::string> held_press_lines_;
+  bool columns_named_ = false;
   std::optional<Key> held_press_said_;      // its line said, since the last check point
   std::vector<std::uint8_t> told_trapped_;  // as the host was told last
   long last_empty_poll_ = -2;               // operation number of the last empty poll_key

@@ -17,7 +17,12 @@ using namespace console::literals;
 
 constexpr int kFirstRow = 3;
 constexpr int kPageEnd = 24;  // the row after the last exchange of a page
+constexpr int kComputerColumn = 5;
 constexpr int kPlayerColumn = 45;
+// Each row of the game's page holds the computer's city on the left and
+// the player's on the right: only their place tells whose is whose.
+constexpr host::Host::ColumnName kWhoseCities[] = {{kComputerColumn, "Компьютер"},
+                                                   {kPlayerColumn, "Вы"}};
 
 void blank_player_field() {
   move_cursor(turn_row, kPlayerColumn);
@@ -53,7 +58,7 @@ void play_game() {
   required_letter = "а"_866;
   used_count = 1;
   used_cities[1] = "Москва"_866;
-  move_cursor(kFirstRow, 5);
+  move_cursor(kFirstRow, kComputerColumn);
   print_text("Москва"_866);
   new_line();
   set_spoken_word(cp866_to_utf8("Москва"_866));
@@ -72,6 +77,7 @@ void draw_game_frame() {
   move_cursor(1, 38);
   print_text("KRAVIT");
   new_line();
+  name_columns(kWhoseCities);
 }
 
 // Returns once a city is accepted: in its letter's file, beginning with

@@ -140,6 +140,17 @@ class Host {
   enum class Echo : std::uint8_t { typed, erased, cleared };
   virtual void echo(Echo /*what*/, std::string_view /*text*/) {}
 
+  // Names for the columns of the text rows where the program sets words
+  // side by side that only their place tells apart (whose city stands
+  // where): a host that reads the rows out (the page) names the words that
+  // begin at such a column (1 to 80). Told anew, empty, when the screen is
+  // cleared or another program takes it.
+  struct ColumnName {
+    int column;
+    std::string_view name;  // UTF-8
+  };
+  virtual void columns_named(std::span<const ColumnName> /*names*/) {}
+
   // Whether the player hears the speech channel now (a voice switched on, a
   // speech log written): only then are SpeechRequest's keys its requests.
   virtual bool speech_on() const { return false; }

@@ -69,10 +69,17 @@ class SpeakingHost : public console::host::HeadlessHost {
   void keys_trapped(std::span<const std::uint8_t> scan_codes) override {
     trapped.assign(scan_codes.begin(), scan_codes.end());
   }
+  void columns_named(std::span<const ColumnName> names) override {
+    std::string told;
+    for (const ColumnName& n : names)
+      told += std::to_string(n.column) + ' ' + std::string(n.name) + ';';
+    columns_told.push_back(told);
+  }
   std::vector<Said> said;
   std::vector<Echoed> echoed;
   bool speech = true;
-  std::vector<std::uint8_t> trapped;  // as the console told it last
+  std::vector<std::uint8_t> trapped;      // as the console told it last
+  std::vector<std::string> columns_told;  // "5 a;45 b;" each time, "" for none
 };
 
 // A console in mode 9 on a host that speaks, and a program's operations on it.
@@ -115,6 +122,43 @@ struct Speaking {
 };
 
 // --- what the screen says ---
+
+// The columns a program names hold for its screen: whatever takes that
+// screen away (cleared, another mode, another program) tells the host they
+// are gone, once; what keeps the screen keeps them.
+TEST(NamedColumns, AreToldAndForgottenOnceWithTheScreenTheyWereNamedFor) {
+  using ColumnName = console::host::Host::ColumnName;
+  constexpr ColumnName kNames[] = {{5, "Компьютер"}, {45, "Вы"}};
+  struct Case {
+    const char* what;
+    std::function<void(console::Console&)> operation;
+    std::vector<std::string> told;
+  };
+  const std::vector<Case> cases = {
+      {"cleared", [](console::Console& c) { c.clear_screen(); }, {"5 Компьютер;45 Вы;", ""}},
+      {"another mode",
+       [](console::Console& c) { c.set_screen_mode(12); },
+       {"5 Компьютер;45 Вы;", ""}},
+      {"another program",
+       [](console::Console& c) { c.run_program("none.exe"); },
+       {"5 Компьютер;45 Вы;", ""}},
+      {"the same mode again",
+       [](console::Console& c) { c.set_screen_mode(9); },
+       {"5 Компьютер;45 Вы;"}},
+      {"printed over", [](console::Console& c) { c.print_text("x"); }, {"5 Компьютер;45 Вы;"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Speaking s;
+    s.console.name_columns(kNames);
+    c.operation(s.console);
+    s.console.clear_screen();  // nothing left to forget after a forgetting
+    s.console.clear_screen();
+    std::vector<std::string> told = c.told;
+    if (told.size() == 1) told.push_back("");
+    EXPECT_EQ(s.host.columns_told, told);
+  }
+}
 
 TEST(SpokenText, RowsTopToBottomRunsLeftToRightJoinedByOneBlank) {
   Speaking s;

@@ -19,6 +19,8 @@ import { siteAndBrowser } from './lib/site_and_browser.mjs';
 
 const TITLE_TIMEOUT = 60000; // the flight: 3.3 s at the fast clock, far more on a busy machine
 const TITLE_LINE = 'Кравит. Нажмите любую клавишу, чтобы пропустить заставку.';
+// Said as the title's flight begins, before anything is seen.
+const START_LINE = 'Заставка KRAVIT, около 26 секунд. Любая клавиша закончит её, когда буквы встанут в ряд.';
 const MENU_ROWS = ['Программа KRAVIT приветствует вас.', 'Правила', 'Игра', 'Добавить город', 'Выход'];
 // The menu's lines as a screen reader is given them: one update, in the
 // order of the screen.
@@ -280,7 +282,7 @@ test('Озвучка: the same lines aloud, remembered, Ctrl+F9 too; Tab reaches
     await page.reload({ waitUntil: 'load' });
     assert.equal(await pressed(), 'true');
     await page.waitForFunction((l) => window.spoken.some((s) => s[1] === l), { timeout: TITLE_TIMEOUT }, TITLE_LINE);
-    await hears([voiced(TITLE_LINE)], 'the title\'s line after the reload');
+    await hears([voiced(START_LINE), voiced(TITLE_LINE)], 'the title\'s lines after the reload');
   });
 });
 
@@ -330,7 +332,11 @@ for (const c of voiceCases) test(`Озвучка with ${c.what}`, { timeout: 120
       : `the assertive region says ${JSON.stringify(v.assertive)}`), 'the screen reader told');
     assert.equal(view.assertive.length, 1);
     assert.equal(await pressed(), 'false', 'the button looks pressed with nothing to say');
-    assert.deepEqual(await page.evaluate(() => (window.spoken ?? []).filter((s) => s[0] === 'speak')), []);
+    // Only what came while the page still waited to hear of a voice: the
+    // title's first line, as the run began.
+    const spokeBefore = (await page.evaluate(() => (window.spoken ?? []).filter((s) => s[0] === 'speak')))
+      .map((s) => s[1]);
+    assert.ok(spokeBefore.every((l) => l === START_LINE), `spoken: ${JSON.stringify(spokeBefore)}`);
   } catch (e) {
     e.message += said.length ? `\npage said:\n${said.join('\n')}` : '';
     throw e;

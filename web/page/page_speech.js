@@ -79,40 +79,37 @@
     if (!rowList.children[index]) return;
     readings[index] = text;
     cells[index] = rowCells;
-    // The first row tells whether this is the game's screen.
-    if (index === 0) for (let i = 0; i < rowList.children.length; ++i) showRow(i);
-    else showRow(index);
+    showRow(index);
   }
   function showRow(index) {
     const item = rowList.children[index];
     const text = readings[index] ?? '';
-    const reading = whoseCities(index) ?? text;
+    const reading = whoseWords(index) ?? text;
     if (item.textContent !== reading) item.textContent = reading;
     item.hidden = text === '';
   }
-  // The game's screen: "KRAVIT" over its two columns of cities, the
-  // computer's from column 5, the player's from column 45, a turn a row
-  // from the third. The picture shows whose is whose by the side; the
-  // list says it.
-  const GAME_TITLE = 'KRAVIT', GAME_TITLE_COLUMN = 38, FIRST_CITY_ROW = 3;
-  const COMPUTER_COLUMN = 5, PLAYER_COLUMN = 45;
-  function whoseCities(index) {
-    const top = cells[0] ?? '';
-    if (index < FIRST_CITY_ROW - 1 || top.trim() !== GAME_TITLE ||
-        top.indexOf(GAME_TITLE) !== GAME_TITLE_COLUMN - 1) return null;
+  // The columns the program named (whose city stands where, on the game's
+  // page): a row whose words begin at those columns says whose each is.
+  // The picture shows it by the side; the list says it.
+  let named = [];
+  function columns(names) {
+    named = names.filter(n => n.column >= 1).sort((a, b) => a.column - b.column);
+    for (let i = 0; i < rowList.children.length; ++i) showRow(i);
+  }
+  function whoseWords(index) {
+    if (!named.length) return null;
     const line = cells[index] ?? '';
-    const before = line.slice(0, COMPUTER_COLUMN - 1);
-    const computer = line.slice(COMPUTER_COLUMN - 1, PLAYER_COLUMN - 1);
-    const player = line.slice(PLAYER_COLUMN - 1);
-    // Words that do not begin at a column of the game's, or run from one
-    // into the other, are not a turn.
-    const begins = (part) => part.trim() === '' || part[0] !== ' ';
-    if (before.trim() !== '' || !begins(computer) || !begins(player) ||
-        (player[0] !== undefined && player[0] !== ' ' && computer.at(-1) !== ' ')) return null;
-    const words = (part) => part.trim().replace(/ +/g, ' ');
+    // Words before the first named column, or words that do not begin at a
+    // named column or run from one into the next, are no such row.
+    if (line.slice(0, named[0].column - 1).trim() !== '') return null;
     const parts = [];
-    if (words(computer)) parts.push(`Компьютер: ${words(computer)}`);
-    if (words(player)) parts.push(`Вы: ${words(player)}`);
+    for (let i = 0; i < named.length; ++i) {
+      const from = named[i].column - 1;
+      const part = line.slice(from, i + 1 < named.length ? named[i + 1].column - 1 : undefined);
+      if (part.trim() === '') continue;
+      if (part[0] === ' ' || (from > 0 && line[from - 1] !== ' ')) return null;
+      parts.push(`${named[i].name}: ${part.trim().replace(/ +/g, ' ')}`);
+    }
     return parts.length ? parts.join('. ') : null;
   }
 
@@ -234,5 +231,5 @@
     page.focusKeys();
   });
 
-  Object.assign(Module.kravitPage, { announce, rows, row, toggleSpeech });
+  Object.assign(Module.kravitPage, { announce, rows, row, columns, toggleSpeech });
 })();

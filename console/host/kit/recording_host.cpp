@@ -117,6 +117,7 @@ class RecordingHost final : public Host {
     host_->announce(text, urgency);
   }
   void echo(Echo what, std::string_view text) override { host_->echo(what, text); }
+  void columns_named(std::span<const ColumnName> names) override { host_->columns_named(names); }
   bool speech_on() const override { return host_->speech_on(); }
   void keys_trapped(std::span<const std::uint8_t> scan_codes) override {
     host_->keys_trapped(scan_codes);

@@ -32,6 +32,7 @@ void kravit_web_game_in_progress(int playing);
 void kravit_web_announce(const char* text, int urgent);
 void kravit_web_rows(int count);
 void kravit_web_row(int row, const char* text, const char* cells);
+void kravit_web_columns(const char* names);
 void kravit_web_toggle_speech();
 void kravit_web_keys_trapped(const char* codes);
 }
@@ -193,6 +194,14 @@ void WebHost::keys_trapped(std::span<const std::uint8_t> scan_codes) {
 }
 
 void WebHost::game_in_progress(bool playing) { kravit_web_game_in_progress(playing ? 1 : 0); }
+
+// "5 Компьютер\n45 Вы": a column and its name a line.
+void WebHost::columns_named(std::span<const ColumnName> names) {
+  std::string told;
+  for (const ColumnName& name : names)
+    told += std::to_string(name.column) + ' ' + std::string(name.name) + '\n';
+  kravit_web_columns(told.c_str());
+}
 
 void WebHost::show_layout_in_title() {
   title_.russian = translator_.russian();

@@ -55,6 +55,7 @@ class WebHost : public Host {
   int run(const std::function<int()>& program) override { return program(); }
   // The page asks before it is left while a game is being played.
   void game_in_progress(bool playing) override;
+  void columns_named(std::span<const ColumnName> names) override;
   // What serves the page's requests (an import of cities, say), run on the
   // program's flow while it waits, where it may wait for the browser.
   void on_page_request(std::function<void()> serve) { page_request_ = std::move(serve); }

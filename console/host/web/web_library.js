@@ -178,6 +178,16 @@ mergeInto(LibraryManager.library, {
   kravit_web_row: function(row, text, cells) {
     if (Module.kravitPage) Module.kravitPage.row(row, UTF8ToString(text), UTF8ToString(cells));
   },
+  // The columns of the rows the program named ("5 Компьютер" a line), none
+  // once its screen has gone.
+  kravit_web_columns: function(names) {
+    if (!Module.kravitPage) return;
+    Module.kravitPage.columns(UTF8ToString(names).split('\n').filter(function(line) { return line !== ''; })
+      .map(function(line) {
+        var space = line.indexOf(' ');
+        return { column: Number(line.slice(0, space)), name: line.slice(space + 1) };
+      }));
+  },
   // The keys the program has trapped, by the browser's names (one string,
   // space-separated): the page takes them from the browser while they are.
   kravit_web_keys_trapped__deps: ['$KravitWeb'],
