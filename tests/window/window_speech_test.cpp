@@ -43,6 +43,7 @@ class WindowSpeech : public ::testing::Test {
     environment_.set("XDG_RUNTIME_DIR", nullptr);
     environment_.set("DBUS_SESSION_BUS_ADDRESS", nullptr);
     environment_.set("KRAVIT_SPEECHD_LIBRARY", nullptr);
+    environment_.set("KRAVIT_SPEECH_HELPER", SPEECH_HELPER);  // none beside a test binary
     environment_.set("SDL_AUDIODRIVER", "dummy");
     environment_.set("SPEECHD_DOUBLE_LOG", log().c_str());
   }
