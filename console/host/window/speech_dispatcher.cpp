@@ -96,6 +96,17 @@ class Helper {
     int sockets[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0)
       return "no socket for " + name_ + ": " + error_text(errno);
+    // Its end moved off the number it is given in the child, where a
+    // dup2 onto itself would keep it closing on exec.
+    if (sockets[1] == protocol::kSocketFd) {
+      const int moved = ::fcntl(sockets[1], F_DUPFD_CLOEXEC, protocol::kSocketFd + 1);
+      ::close(sockets[1]);
+      if (moved < 0) {
+        ::close(sockets[0]);
+        return "no socket for " + name_ + ": " + error_text(errno);
+      }
+      sockets[1] = moved;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
