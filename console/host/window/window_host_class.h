@@ -9,7 +9,8 @@
 // only in three small, locked hand-overs: the latest frame, the key queue,
 // and the close flag. The speaker's entries go from the program thread to
 // the audio callback's thread through a lock-free ring, the spoken lines to
-// speech-dispatcher's worker through its queue.
+// the speech worker through its queue (and on to kravit-speech, the
+// program that talks to speech-dispatcher).
 #pragma once
 
 #include <SDL.h>
