@@ -43,16 +43,19 @@ using kravit_test::output_line_of;
 
 constexpr const char* kMissingLibrary = "libkravit-no-such-speechd.so.2";
 
-// The game alone in `dir` (no title program beside it, so the menu comes
-// at once), in a home of its own, with no session bus but `bus`, and the
-// library's stand-in when `with_library`, else a library that is missing.
+// The game alone in `dir` with kravit-speech (no title program beside it,
+// so the menu comes at once), in a home of its own, with no session bus
+// but `bus`, and the library's stand-in when `with_library`, else a library
+// that is missing; `variables` added to its environment.
 class SpokenGame {
  public:
   SpokenGame(const kravit_test::TemporaryDirectory& dir, std::vector<std::string> arguments,
-             bool with_library, const std::string& bus = "")
+             bool with_library, const std::string& bus = "",
+             const std::vector<std::string>& added = {})
       : dir_(dir.path()) {
     const fs::path lone = dir_ / "kravit";
     fs::copy_file(KRAVIT_BINARY, lone, fs::copy_options::overwrite_existing);
+    fs::copy_file(SPEECH_HELPER, dir_ / "kravit-speech", fs::copy_options::overwrite_existing);
     fs::create_directories(dir_ / "home");
     std::vector<std::string> variables;
     const std::vector<std::string> dropped = {
@@ -67,6 +70,7 @@ class SpokenGame {
     variables.push_back("HOME=" + (dir_ / "home").string());
     variables.push_back("KRAVIT_HOST=window");
     variables.push_back("KRAVIT_FRAME_COLOURS=" + colours().string());
+    variables.push_back("KRAVIT_FRAME_LOG=" + (dir_ / "frames").string());
     variables.push_back("SDL_AUDIODRIVER=dummy");
     variables.push_back("SPEECHD_DOUBLE_LOG=" + (dir_ / "speechd.log").string());
     if (with_library)
@@ -74,6 +78,7 @@ class SpokenGame {
     else
       variables.push_back("KRAVIT_SPEECHD_LIBRARY=" + std::string(kMissingLibrary));
     if (!bus.empty()) variables.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus);
+    variables.insert(variables.end(), added.begin(), added.end());
     std::vector<char*> envp;
     for (auto& v : variables) envp.push_back(v.data());
     envp.push_back(nullptr);
@@ -88,6 +93,7 @@ class SpokenGame {
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const fs::path previous = fs::current_path();
     fs::current_path(dir_);
+    started_ = std::chrono::system_clock::now();
     if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
       pid_ = -1;
     fs::current_path(previous);
@@ -141,6 +147,18 @@ class SpokenGame {
     return false;
   }
   fs::path colours() const { return dir_ / "colours"; }
+  // Seconds from the start of the process to its first picture shown, as
+  // its frame log has it.
+  std::optional<double> first_picture_seconds() const {
+    for (const std::string& line : lines_of_text(kravit_test::file_bytes(dir_ / "frames"))) {
+      std::istringstream in(line);
+      double at = 0;
+      long number = 0;
+      if (in >> at >> number && number == 1)
+        return at - std::chrono::duration<double>(started_.time_since_epoch()).count();
+    }
+    return std::nullopt;
+  }
   // The lines of standard error but the game's own about its missing title.
   Lines complaints() const {
     Lines lines;
@@ -164,6 +182,7 @@ class SpokenGame {
 
  private:
   fs::path dir_;
+  std::chrono::system_clock::time_point started_;
   pid_t pid_ = -1;
   int status_ = -1;
   std::string window_;
@@ -267,8 +286,8 @@ TEST(SpokenGame, EveryFunctionKeyLeavesTheRulesPageButSpeechRequestsKeepIt) {
 }
 
 // The menu read out in Russian; Down cuts in with the item in the box; Ctrl+F9
-// turns speech off (nothing more is read) and on (saying so), the title
-// telling each for a moment; the choice is remembered.
+// turns speech off (saying so, then nothing more is read) and on (saying
+// so), the title telling each for a moment; the choice is remembered.
 TEST(SpokenGame, TheMenuIsReadAndCtrlF9TurnsSpeechOffAndOn) {
   if (!can_drive_a_window()) GTEST_SKIP() << "no display or no xdotool";
   kravit_test::TemporaryDirectory dir(fs::temp_directory_path() / "kravit-spoken-XXXXXX");
@@ -279,6 +298,7 @@ TEST(SpokenGame, TheMenuIsReadAndCtrlF9TurnsSpeechOffAndOn) {
   EXPECT_TRUE(game.says("say message Игра, 2 из 4"));
   game.key("ctrl+F9");
   EXPECT_EQ(game.title_becomes("KRAVIT — речь выключена"), "KRAVIT — речь выключена");
+  EXPECT_TRUE(game.says("say message Речь выключена"));
   const std::size_t when_off = game.spoken().size();
   game.key("Down");  // the third item, not read
   std::this_thread::sleep_for(500ms);
@@ -300,7 +320,8 @@ TEST(SpokenGame, TheMenuIsReadAndCtrlF9TurnsSpeechOffAndOn) {
   EXPECT_LT(at("say message Программа KRAVIT приветствует вас."),
             at("say message Правила, 1 из 4"));
   EXPECT_EQ(spoken[at("say message Игра, 2 из 4") - 1], "cancel");  // cutting in
-  EXPECT_EQ(spoken[when_off - 1], "cancel");
+  EXPECT_EQ(spoken[when_off - 1], "say message Речь выключена");
+  EXPECT_EQ(spoken[when_off - 2], "cancel");
   for (const std::string& line : spoken) {
     EXPECT_EQ(line.find("Добавить город, 3 из 4"), std::string::npos) << line;
     EXPECT_FALSE(line.starts_with("say ") && !line.starts_with("say message ")) << line;
@@ -375,6 +396,72 @@ TEST(SpokenGame, AScreenReaderTurnsSpeechOnByItself) {
       EXPECT_EQ(game.spoken(), Lines{});
     }
     EXPECT_EQ(game.complaints(), Lines{});
+  }
+}
+
+// However speech fails, the game is not held: its first picture comes as
+// soon as ever, and its close too, while kravit-speech hangs. The player is
+// told: one line on standard error, and the title for a moment; speech is
+// off, and Ctrl+F9 tries afresh (a server up by then speaks). The figures
+// are printed; their bounds are far above them.
+TEST(SpokenGame, AFailingSpeechHoldsNothingAndSaysSo) {
+  if (!can_drive_a_window()) GTEST_SKIP() << "no display or no xdotool";
+  const std::string no_answer = "kravit: no speech: speech-dispatcher did not answer within 2 s";
+  struct Case {
+    const char* what;
+    std::string variable;
+    std::string warning;
+    std::string tried;  // what the stand-in logs at each try
+    bool mended;        // the try with Ctrl+F9 speaks
+  };
+  const Case cases[] = {
+      {"a library whose loading never ends", "SPEECHD_DOUBLE_HANG=load", no_answer,
+       "hanging in load", false},
+      {"a server that never answers", "SPEECHD_DOUBLE_HANG=open", no_answer, "hanging in open",
+       false},
+      {"a library that crashes", "SPEECHD_DOUBLE_CRASH=open",
+       "kravit: no speech: kravit-speech ended by signal 6 (Aborted)", "crashing in open", false},
+      {"a server not up at first", "SPEECHD_DOUBLE_REFUSE_OPENS=1",
+       "kravit: no speech: cannot reach speech-dispatcher: Can't connect to speech-dispatcher: "
+       "no server yet",
+       "refused", true},
+  };
+  const std::string unavailable = "KRAVIT — речь недоступна";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    kravit_test::TemporaryDirectory dir(fs::temp_directory_path() / "kravit-spoken-XXXXXX");
+    SpokenGame game(dir, {"--speech"}, true, "", {c.variable});
+    ASSERT_TRUE(game.found()) << game.what_happened();
+    ASSERT_TRUE(kravit_test::wait_for_pictures(game.colours(), 1, shows_the_menu));
+    const auto first = game.first_picture_seconds();
+    ASSERT_TRUE(first);
+    EXPECT_LT(*first, 5.0);
+    EXPECT_EQ(game.title_becomes(unavailable), unavailable);
+    EXPECT_EQ(game.complaints(), Lines{c.warning});
+    game.key("ctrl+F9");
+    if (c.mended) {
+      EXPECT_EQ(game.title_becomes("KRAVIT — речь включена"), "KRAVIT — речь включена");
+      EXPECT_TRUE(game.says("say message Речь включена"));
+      game.key("Down");
+      EXPECT_TRUE(game.says("say message Игра, 2 из 4"));
+    } else {
+      const auto tries = [&] { return times_said(game.spoken(), c.tried); };
+      const auto give_up = std::chrono::steady_clock::now() + 5s;
+      while (tries() < 2 && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(20ms);
+      EXPECT_EQ(tries(), 2) << "Ctrl+F9 did not try again";
+      if (c.tried.starts_with("crashing")) {
+        EXPECT_EQ(game.title_becomes(unavailable), unavailable);
+      }
+    }
+    // Closed while the new try hangs, for those that hang.
+    const auto closing = std::chrono::steady_clock::now();
+    EXPECT_EQ(game.close(), 0);
+    const std::chrono::duration<double> close = std::chrono::steady_clock::now() - closing;
+    EXPECT_LT(close.count(), 1.5);
+    std::printf("%s: first picture %.3f s, close %.3f s\n", c.what, *first, close.count());
+    EXPECT_EQ(game.complaints(), Lines{c.warning});
+    EXPECT_NE(game.remembered().find("speech=yes\n"), std::string::npos) << game.remembered();
   }
 }
 

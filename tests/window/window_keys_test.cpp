@@ -87,6 +87,7 @@ TEST(TypedKeys, EveryTrappableKeyIsTrappedOrPolledAndOnlyF2ToF4AnswerSpeech) {
   environment.set("XDG_RUNTIME_DIR", nullptr);
   environment.set("DBUS_SESSION_BUS_ADDRESS", nullptr);
   environment.set("KRAVIT_SPEECHD_LIBRARY", nullptr);
+  environment.set("KRAVIT_SPEECH_HELPER", SPEECH_HELPER);  // none beside a test binary
   environment.set("SDL_AUDIODRIVER", "dummy");
   environment.set("SPEECHD_DOUBLE_LOG", log.c_str());
   std::unique_ptr<host::Host> host;

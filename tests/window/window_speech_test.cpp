@@ -43,6 +43,7 @@ class WindowSpeech : public ::testing::Test {
     environment_.set("XDG_RUNTIME_DIR", nullptr);
     environment_.set("DBUS_SESSION_BUS_ADDRESS", nullptr);
     environment_.set("KRAVIT_SPEECHD_LIBRARY", nullptr);
+    environment_.set("KRAVIT_SPEECH_HELPER", SPEECH_HELPER);  // none beside a test binary
     environment_.set("SDL_AUDIODRIVER", "dummy");
     environment_.set("SPEECHD_DOUBLE_LOG", log().c_str());
   }
@@ -94,9 +95,9 @@ void press_f9() {
   SDL_PushEvent(&up);
 }
 
-// F9 off: what is being read stops, what comes is not read. F9 on: the
-// window says so, cutting in, and reads on. The choice is remembered; the
-// key never reaches the program.
+// F9 off: the window says so, cutting off what is being read, and what
+// comes is not read. F9 on: the window says so, cutting in, and reads on.
+// The choice is remembered; the key never reaches the program.
 TEST_F(WindowSpeech, CtrlF9TurnsItOffAndOnAndTheWindowRemembersIt) {
   auto host = open(true);
   if (!host) GTEST_SKIP() << "SDL cannot open a window here";
@@ -105,7 +106,7 @@ TEST_F(WindowSpeech, CtrlF9TurnsItOffAndOnAndTheWindowRemembersIt) {
     host->announce("Правила, 1 из 4", Urgency::polite);
     EXPECT_TRUE(said(*host, "say message Правила, 1 из 4"));
     press_f9();
-    EXPECT_TRUE(said(*host, "cancel"));
+    EXPECT_TRUE(said(*host, "say message Речь выключена"));
     host->announce("Игра, 2 из 4", Urgency::urgent);
     host->announce("Выход, 4 из 4", Urgency::polite);
     press_f9();
@@ -119,10 +120,36 @@ TEST_F(WindowSpeech, CtrlF9TurnsItOffAndOnAndTheWindowRemembersIt) {
   host.reset();
   EXPECT_EQ(lines_of(log()),
             (Lines{"open kravit main autospawn=1", "language ru", "say message Правила, 1 из 4",
-                   "cancel", "cancel", "say message Речь включена", "cancel",
-                   "say message Добавить город, 3 из 4", "close"}));
+                   "cancel", "say message Речь выключена", "cancel", "say message Речь включена",
+                   "cancel", "say message Добавить город, 3 из 4", "close"}));
   EXPECT_EQ(key, std::nullopt);
   EXPECT_EQ(parse_window_config(kravit_test::file_bytes(config())).config.speech, true);
+}
+
+// The typing at a line input is read only while speech is on; a speech
+// that failed has turned itself off (the program's F2-F4 are its own
+// again), and Ctrl+F9 tries afresh.
+TEST_F(WindowSpeech, TheTypingIsHeardWhileOnAndCtrlF9MendsAFailedSpeech) {
+  environment().set("SPEECHD_DOUBLE_REFUSE_OPENS", "1");
+  auto host = open(true);
+  if (!host) GTEST_SKIP() << "SDL cannot open a window here";
+  host->run([&] {
+    for (int i = 0; i < 100 && host->speech_on(); ++i)
+      host->wait(host->now() + kUnitsPerSecond / 20);
+    EXPECT_FALSE(host->speech_on()) << "a refused connection left speech on";
+    host->echo(Host::Echo::typed, "к");
+    press_f9();
+    EXPECT_TRUE(said(*host, "say message Речь включена"));
+    EXPECT_TRUE(host->speech_on());
+    host->echo(Host::Echo::typed, "м");
+    EXPECT_TRUE(said(*host, "char important м"));
+    host->restore_display();
+    return 0;
+  });
+  host.reset();
+  EXPECT_EQ(lines_of(log()),
+            (Lines{"refused", "open kravit main autospawn=1", "language ru", "cancel",
+                   "say message Речь включена", "char important м", "close"}));
 }
 
 // Whether the window speaks from its start: as the command line says; else

@@ -21,6 +21,7 @@ constexpr auto kVariables = std::to_array<std::pair<const char*, Field>>({
     {"KRAVIT_FRAME_COLOURS", &Environment::kravit_frame_colours},
     {"KRAVIT_PRESENTER", &Environment::kravit_presenter},
     {"KRAVIT_SPEECHD_LIBRARY", &Environment::kravit_speechd_library},
+    {"KRAVIT_SPEECH_HELPER", &Environment::kravit_speech_helper},
     {"KRAVIT_HOST_SOCKET", &Environment::kravit_host_socket},
     {"KRAVIT_RENDERER_PROBE", &Environment::kravit_renderer_probe},
     {"HOME", &Environment::home},

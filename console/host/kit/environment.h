@@ -22,6 +22,7 @@ struct Environment {
   std::optional<std::string> kravit_frame_colours;
   std::optional<std::string> kravit_presenter;        // the window's way of drawing
   std::optional<std::string> kravit_speechd_library;  // speech-dispatcher's stand-in
+  std::optional<std::string> kravit_speech_helper;    // kravit-speech elsewhere than beside us
   std::optional<std::string> kravit_host_socket;      // a launched program's host
   std::optional<std::string> kravit_renderer_probe;   // the window's renderer, asked of a copy
   // The system's.

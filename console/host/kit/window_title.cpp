@@ -9,7 +9,8 @@ namespace console::host {
 
 namespace {
 struct Words {
-  std::string_view dash, russian, latin, hint, muted, saved, failed, scaling, speech_on, speech_off;
+  std::string_view dash, russian, latin, hint, muted, saved, failed, scaling, speech_on, speech_off,
+      speech_unavailable;
 };
 
 constexpr Words kRussianWords{
@@ -23,6 +24,7 @@ constexpr Words kRussianWords{
     .scaling = "масштаб: ",
     .speech_on = "речь включена",
     .speech_off = "речь выключена",
+    .speech_unavailable = "речь недоступна",
 };
 constexpr Words kAsciiWords{
     .dash = " - ",
@@ -35,6 +37,7 @@ constexpr Words kAsciiWords{
     .scaling = "scaling: ",
     .speech_on = "speech on",
     .speech_off = "speech off",
+    .speech_unavailable = "speech unavailable",
 };
 
 // A detail comes from outside (a file name, a system's message): what a
@@ -71,6 +74,10 @@ PassingMessage scaling_chosen(Scaling scaling) {
 PassingMessage speech_switched(bool on) {
   return {on ? PassingMessage::Kind::speech_on : PassingMessage::Kind::speech_off, "",
           Scaling::sharp};
+}
+
+PassingMessage speech_unavailable() {
+  return {PassingMessage::Kind::speech_unavailable, "", Scaling::sharp};
 }
 
 PassingMessage layout_hint() { return {PassingMessage::Kind::layout_hint, "", Scaling::sharp}; }
@@ -139,6 +146,9 @@ std::string window_title(std::string_view name, const TitleState& state,
         break;
       case PassingMessage::Kind::speech_off:
         title += words.speech_off;
+        break;
+      case PassingMessage::Kind::speech_unavailable:
+        title += words.speech_unavailable;
         break;
       case PassingMessage::Kind::layout_hint:
         break;

@@ -30,6 +30,7 @@ struct PassingMessage {
     scaling_chosen,
     speech_on,
     speech_off,
+    speech_unavailable,
     layout_hint
   };
   Kind kind = Kind::screenshot_saved;
@@ -41,6 +42,8 @@ PassingMessage screenshot_saved(std::string shown_path);
 PassingMessage screenshot_failed(std::string why);
 PassingMessage scaling_chosen(Scaling scaling);
 PassingMessage speech_switched(bool on);
+// Speech asked for and failed: it is off.
+PassingMessage speech_unavailable();
 PassingMessage layout_hint();
 
 // How long a passing message stays, in milliseconds.

@@ -1,175 +1,341 @@
 #include "speech_dispatcher.h"
 
-#include <dlfcn.h>
-#include <pthread.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <spawn.h>
+#include <string.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <condition_variable>
-#include <cstdlib>
+#include <cerrno>
+#include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <mutex>
+#include <optional>
+#include <system_error>
 #include <utility>
+
+#include "../speech_service/speech_protocol.h"
+
+extern char** environ;
 
 namespace console::host {
 
 namespace {
 
-// The few functions of libspeechd's documented C API that are used, as it
-// declares them; its enumerations are ints.
-struct SpdConnection;
-using OpenWithAddress = SpdConnection* (*)(const char* client, const char* connection,
-                                           const char* user, int mode, void* address, int autospawn,
-                                           char** error);
-using OpenPlain = SpdConnection* (*)(const char* client, const char* connection, const char* user,
-                                     int mode);
-using SetLanguage = int (*)(SpdConnection*, const char* language);
-using Say = int (*)(SpdConnection*, int priority, const char* text);
-using Cancel = int (*)(SpdConnection*);
-using Close = void (*)(SpdConnection*);
+namespace protocol = speech_protocol;
+using Clock = std::chrono::steady_clock;
 
-constexpr int kSingleMode = 0;       // SPD_MODE_SINGLE: no thread of the library's own
-constexpr int kMessagePriority = 2;  // SPD_MESSAGE
-constexpr int kAutospawn = 1;        // start the server when none runs yet
-
-// Far more lines than are ever waiting at once; past it polite ones are
-// dropped, so that a server that has stopped reading cannot fill memory.
-constexpr std::size_t kMostWaiting = 512;
+// Far more lines than the programs hand over at once (a screen's rows);
+// past it the oldest polite ones are dropped, so that a flood (a launched
+// program's) is not read out for minutes before what comes after it.
+constexpr std::size_t kMostWaiting = 64;
 
 struct Order {
-  enum class Kind { say, cut_in, hush };  // in turn; cancelling first; only cancelling
-  Kind kind = Kind::say;
+  std::string_view word;  // one of the protocol's orders
   std::string text;
 };
 
-// What the library reports may hold anything; the warning stays one line.
-std::string one_line(std::string_view text) {
-  constexpr std::size_t kLongest = 200;
-  std::string line(text.substr(0, kLongest));
-  for (char& c : line)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
-  return line;
+std::string error_text(int error) {
+  return std::error_code(error, std::generic_category()).message();
 }
 
-// The library and a connection to the server; the worker thread's alone.
-class Client {
+std::string seconds_text(std::chrono::milliseconds time) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g s", static_cast<double>(time.count()) / 1000);
+  return text;
+}
+
+int milliseconds_until(std::optional<Clock::time_point> deadline) {
+  if (!deadline) return -1;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
+  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+}
+
+// Writes all of `data` to the non-blocking `fd` by `until`.
+bool write_all(int fd, std::string_view data, Clock::time_point until) {
+  while (!data.empty()) {
+    const ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+    if (n > 0) {
+      data.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    pollfd out{fd, POLLOUT, 0};
+    const int left = milliseconds_until(until);
+    if (left == 0 || ::poll(&out, 1, left) <= 0) return false;
+  }
+  return true;
+}
+
+// kravit-speech running, and the game's end of its socket; the worker's
+// alone.
+class Helper {
  public:
-  // Loads the library (once) and connects; empty when connected, else why
-  // not.
-  std::string open(const std::string& library, const std::string& client) {
-    if (!handle_) {
-      handle_ = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-      if (!handle_) return library + " cannot be loaded (install speech-dispatcher)";
-      open_with_address_ = reinterpret_cast<OpenWithAddress>(dlsym(handle_, "spd_open2"));
-      open_plain_ = reinterpret_cast<OpenPlain>(dlsym(handle_, "spd_open"));
-      set_language_ = reinterpret_cast<SetLanguage>(dlsym(handle_, "spd_set_language"));
-      say_ = reinterpret_cast<Say>(dlsym(handle_, "spd_say"));
-      cancel_ = reinterpret_cast<Cancel>(dlsym(handle_, "spd_cancel"));
-      close_ = reinterpret_cast<Close>(dlsym(handle_, "spd_close"));
+  explicit Helper(const SpeechDispatcher::Options& options)
+      : options_(options), name_(std::filesystem::path(options.helper).filename().string()) {}
+  ~Helper() { stop(); }
+  Helper(const Helper&) = delete;
+  Helper& operator=(const Helper&) = delete;
+
+  bool running() const { return fd_ >= 0; }
+  // Connected and not busy with an order: the next may go.
+  bool idle() const { return ready_ && !busy_; }
+  bool ready() const { return ready_; }
+  int fd() const { return fd_; }
+  std::optional<Clock::time_point> deadline() const { return deadline_; }
+
+  // Empty when started, else why not. Spawned, never forked: the game has
+  // threads, and only a new program is safe to run in the child.
+  std::string start() {
+    int sockets[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0)
+      return "no socket for " + name_ + ": " + error_text(errno);
+    // Its end moved off the number it is given in the child, where a
+    // dup2 onto itself would keep it closing on exec.
+    if (sockets[1] == protocol::kSocketFd) {
+      const int moved = ::fcntl(sockets[1], F_DUPFD_CLOEXEC, protocol::kSocketFd + 1);
+      ::close(sockets[1]);
+      if (moved < 0) {
+        ::close(sockets[0]);
+        return "no socket for " + name_ + ": " + error_text(errno);
+      }
+      sockets[1] = moved;
     }
-    if ((!open_with_address_ && !open_plain_) || !set_language_ || !say_ || !cancel_ || !close_)
-      return library + " lacks the functions of speech-dispatcher's client library";
-    char* error = nullptr;
-    connection_ = open_with_address_ ? open_with_address_(client.c_str(), "main", nullptr,
-                                                          kSingleMode, nullptr, kAutospawn, &error)
-                                     : open_plain_(client.c_str(), "main", nullptr, kSingleMode);
-    std::string why;
-    if (!connection_)
-      why = "cannot reach speech-dispatcher" + (error ? ": " + one_line(error) : "");
-    std::free(error);
-    if (connection_) set_language_(connection_, "ru");  // else its default voice reads it
-    return why;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, sockets[1], protocol::kSocketFd);
+    posix_spawn_file_actions_addclosefrom_np(&actions, protocol::kSocketFd + 1);
+    // A group of its own, so that the terminal's Ctrl+C, which closes the
+    // window, does not end it first; no signal blocked as this thread may
+    // have them.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
+    std::string game = std::to_string(::getpid());
+    std::string program = options_.helper, library = options_.library, client = options_.client;
+    char* argv[] = {program.data(), library.data(), client.data(), game.data(), nullptr};
+    const int error = ::posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(sockets[1]);
+    if (error != 0) {
+      ::close(sockets[0]);
+      pid_ = -1;
+      return name_ + " cannot be started: " + error_text(error);
+    }
+    fd_ = sockets[0];
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
+    deadline_ = Clock::now() + options_.answer_within;
+    return {};
   }
 
-  bool perform(const Order& order) {
-    switch (order.kind) {
-      case Order::Kind::hush:
-        return cancel_(connection_) == 0;
-      case Order::Kind::cut_in:
-        cancel_(connection_);
-        break;
-      case Order::Kind::say:
-        break;
-    }
-    return say_(connection_, kMessagePriority, order.text.c_str()) >= 0;
+  // Empty when sent.
+  std::string send(const Order& order) {
+    busy_ = true;
+    deadline_ = Clock::now() + options_.answer_within;
+    if (!write_all(fd_, protocol::order_line(order.word, order.text), *deadline_))
+      return "speech-dispatcher stopped answering";
+    return {};
   }
 
-  void close() {
-    if (connection_) close_(connection_);
-    connection_ = nullptr;
+  // What has come from it, taken: empty while all is well, else why it
+  // failed.
+  std::string take_answers() {
+    char chunk[512];
+    for (;;) {
+      const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+      if (n <= 0) return ended();
+      answers_.append(chunk, static_cast<std::size_t>(n));
+    }
+    for (std::size_t end; (end = answers_.find('\n')) != std::string::npos;) {
+      const std::string line = answers_.substr(0, end);
+      answers_.erase(0, end + 1);
+      const auto [word, rest] = protocol::split(line);
+      if (word == protocol::kFailed) return std::string(rest);
+      if (word == protocol::kReady) ready_ = true;
+      if (word == protocol::kOk) busy_ = false;
+      if (!busy_) deadline_.reset();
+    }
+    return {};
+  }
+
+  // Why it has not answered by its deadline, if it has not.
+  std::string late() const {
+    if (!deadline_ || Clock::now() < *deadline_) return {};
+    if (ready_) return "speech-dispatcher stopped answering";
+    return "speech-dispatcher did not answer within " + seconds_text(options_.answer_within);
+  }
+
+  // The end: what is still to be said, then quit; it is let finish until
+  // `until`, then ended.
+  void finish(std::string lines, Clock::time_point until) {
+    lines += protocol::order_line(protocol::kQuit);
+    if (write_all(fd_, lines, until)) {
+      ::shutdown(fd_, SHUT_WR);
+      // Its end closes as it ends.
+      for (char chunk[512];;) {
+        pollfd in{fd_, POLLIN, 0};
+        if (::poll(&in, 1, milliseconds_until(until)) <= 0) break;
+        const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) break;
+      }
+    }
+    stop();
+  }
+
+  // Ended, whatever it was doing.
+  void stop() {
+    if (pid_ > 0) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) != pid_) {
+        ::kill(pid_, SIGKILL);
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+      }
+    }
+    pid_ = -1;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    ready_ = busy_ = false;
+    deadline_.reset();
+    answers_.clear();
   }
 
  private:
-  // Never closed: a library that started threads of its own is not safe to
-  // unload, and the process keeps it to its end anyway.
-  void* handle_ = nullptr;
-  OpenWithAddress open_with_address_ = nullptr;
-  OpenPlain open_plain_ = nullptr;
-  SetLanguage set_language_ = nullptr;
-  Say say_ = nullptr;
-  Cancel cancel_ = nullptr;
-  Close close_ = nullptr;
-  SpdConnection* connection_ = nullptr;
+  // Its end closed: it has ended (or is about to), and says how.
+  std::string ended() {
+    int status = 0;
+    pid_t got = 0;
+    for (int i = 0; i < 20 && (got = ::waitpid(pid_, &status, WNOHANG)) == 0; ++i) ::usleep(5000);
+    if (got != pid_) return name_ + " stopped answering";  // stop() ends it
+    pid_ = -1;
+    if (WIFSIGNALED(status)) {
+      const char* what = ::sigdescr_np(WTERMSIG(status));
+      return name_ + " ended by signal " + std::to_string(WTERMSIG(status)) +
+             (what ? std::string(" (") + what + ")" : "");
+    }
+    return name_ + " ended with status " + std::to_string(WEXITSTATUS(status));
+  }
+
+  const SpeechDispatcher::Options& options_;
+  const std::string name_;
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  bool ready_ = false;                         // it has said it is connected
+  bool busy_ = false;                          // an order is not answered yet
+  std::optional<Clock::time_point> deadline_;  // for the answer awaited
+  std::string answers_;                        // a line begun
 };
 
 }  // namespace
 
 struct SpeechDispatcher::State {
-  explicit State(Options o) : options(std::move(o)) {}
+  explicit State(Options o)
+      : options(std::move(o)), wake_fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+  ~State() {
+    if (wake_fd >= 0) ::close(wake_fd);
+  }
   const Options options;
+  const int wake_fd;  // the worker's poll ends when something is handed over
+
   std::mutex mutex;
-  std::condition_variable work;  // an order, or the end
-  std::condition_variable done;  // the worker has finished
-  std::deque<Order> orders;
+  std::deque<Order> quick;   // cutting in, cancelling, echoing: before any polite line
+  std::deque<Order> polite;  // in turn
   bool on = false;
-  bool started = false;  // the worker runs, or has run
-  bool failed = false;   // no speech for the rest of the run
   bool stopping = false;
-  bool finished = false;
+  bool wake_posted = false;
+  std::string warned;  // the last warning: a retry that fails alike is not told again
 
-  // The worker's whole life: connect, then read out the orders until the
-  // end, or until the server fails for good.
-  static void serve(const std::shared_ptr<State>& state) {
-    // A server gone away turns a write into SIGPIPE, which would end the
-    // game; blocked here, the write fails instead.
-    sigset_t broken_pipe;
-    sigemptyset(&broken_pipe);
-    sigaddset(&broken_pipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &broken_pipe, nullptr);
+  // Under the lock.
+  void wake() {
+    if (std::exchange(wake_posted, true)) return;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(wake_fd, &one, sizeof one);
+  }
+  void clear() {
+    quick.clear();
+    polite.clear();
+  }
+  std::optional<Order> take() {
+    std::deque<Order>& from = quick.empty() ? polite : quick;
+    if (from.empty()) return std::nullopt;
+    Order order = std::move(from.front());
+    from.pop_front();
+    return order;
+  }
 
-    const Options& options = state->options;
-    Client client;
-    std::string why = client.open(options.library, options.client);
-    while (why.empty()) {
-      Order order;
-      {
-        std::unique_lock lock(state->mutex);
-        state->work.wait(lock, [&] { return state->stopping || !state->orders.empty(); });
-        // What the program said last before its end is handed over still.
-        if (state->orders.empty()) break;
-        order = std::move(state->orders.front());
-        state->orders.pop_front();
-      }
-      if (client.perform(order)) continue;
-      // The server may have been started again (as players do to mend it):
-      // one new connection before giving up.
-      client.close();
-      why = client.open(options.library, options.client);
-      if (why.empty() && !client.perform(order)) why = "speech-dispatcher stopped answering";
+  void fail(const std::string& why) {
+    {
+      std::lock_guard lock(mutex);
+      on = false;
+      clear();
     }
-    client.close();
-    if (!why.empty()) {
+    if (why != warned) {
       std::fprintf(options.warnings, "%s: no speech: %s\n", options.client.c_str(), why.c_str());
       std::fflush(options.warnings);
+      warned = why;
     }
-    {
-      std::lock_guard lock(state->mutex);
-      if (!why.empty()) {
-        state->failed = true;
-        state->orders.clear();
+    if (options.failed) options.failed();
+  }
+
+  // The worker's whole life: kravit-speech started when speech is on, the
+  // orders handed to it one at a time, each answer awaited for a bounded
+  // time; at the end what is still waiting is handed over.
+  static void serve(State& state) {
+    Helper helper(state.options);
+    for (;;) {
+      bool start = false;
+      std::optional<Order> order;
+      {
+        std::lock_guard lock(state.mutex);
+        if (state.stopping) break;
+        if (!helper.running())
+          start = state.on;
+        else if (helper.idle())
+          order = state.take();
       }
-      state->finished = true;
+      std::string why = start ? helper.start() : order ? helper.send(*order) : std::string();
+      if (why.empty()) {
+        pollfd fds[2] = {{state.wake_fd, POLLIN, 0}, {helper.fd(), POLLIN, 0}};
+        ::poll(fds, helper.running() ? 2 : 1, milliseconds_until(helper.deadline()));
+        if (fds[0].revents) {
+          std::uint64_t count = 0;
+          [[maybe_unused]] const ssize_t n = ::read(state.wake_fd, &count, sizeof count);
+          std::lock_guard lock(state.mutex);
+          state.wake_posted = false;
+        }
+        if (helper.running() && fds[1].revents) why = helper.take_answers();
+        if (why.empty() && helper.running()) why = helper.late();
+      }
+      if (!why.empty()) {
+        helper.stop();
+        state.fail(why);
+      }
     }
-    state->done.notify_all();
+    // What the program said last before its end is handed over still,
+    // though it came before kravit-speech had been started.
+    std::string lines;
+    {
+      std::lock_guard lock(state.mutex);
+      while (const auto order = state.take())
+        lines += protocol::order_line(order->word, order->text);
+    }
+    if (!helper.running() && (lines.empty() || !helper.start().empty())) return;
+    helper.finish(std::move(lines), Clock::now() + state.options.exit_within);
   }
 };
 
@@ -177,32 +343,28 @@ SpeechDispatcher::SpeechDispatcher(Options options)
     : state_(std::make_shared<State>(std::move(options))) {}
 
 SpeechDispatcher::~SpeechDispatcher() {
-  std::unique_lock lock(state_->mutex);
-  state_->stopping = true;
-  state_->work.notify_one();
-  if (!worker_.joinable()) return;
-  const bool finished =
-      state_->done.wait_for(lock, state_->options.exit_within, [this] { return state_->finished; });
-  lock.unlock();
-  // Left behind, it keeps the state it shares.
-  if (finished)
-    worker_.join();
-  else
-    worker_.detach();
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->stopping = true;
+    state_->wake();
+  }
+  if (worker_.joinable()) worker_.join();
 }
 
-void SpeechDispatcher::set_on(bool on) {
+void SpeechDispatcher::set_on(bool on, std::string_view last_words) {
   std::lock_guard lock(state_->mutex);
   if (state_->on == on) return;
   state_->on = on;
   if (!on) {
-    state_->orders.clear();
-    if (state_->started && !state_->failed) state_->orders.push_back({Order::Kind::hush, {}});
-  } else if (!state_->started) {
-    state_->started = true;
-    worker_ = std::thread(State::serve, state_);
+    state_->clear();
+    if (worker_.joinable())
+      state_->quick.push_back(last_words.empty()
+                                  ? Order{protocol::kHush, {}}
+                                  : Order{protocol::kUrgent, std::string(last_words)});
+  } else if (!worker_.joinable()) {
+    worker_ = std::thread([state = state_] { State::serve(*state); });
   }
-  state_->work.notify_one();
+  state_->wake();
 }
 
 bool SpeechDispatcher::on() const {
@@ -213,15 +375,41 @@ bool SpeechDispatcher::on() const {
 void SpeechDispatcher::say(std::string_view text, Urgency urgency) {
   if (text.empty()) return;
   std::lock_guard lock(state_->mutex);
-  if (!state_->on || state_->failed) return;
+  if (!state_->on) return;
   if (urgency == Urgency::urgent) {
     // What waits would be cancelled anyway.
-    state_->orders.clear();
-    state_->orders.push_back({Order::Kind::cut_in, std::string(text)});
-  } else if (state_->orders.size() < kMostWaiting) {
-    state_->orders.push_back({Order::Kind::say, std::string(text)});
+    state_->clear();
+    state_->quick.push_back({protocol::kUrgent, std::string(text)});
+  } else {
+    if (state_->polite.size() >= kMostWaiting) state_->polite.pop_front();
+    state_->polite.push_back({protocol::kPolite, std::string(text)});
   }
-  state_->work.notify_one();
+  state_->wake();
+}
+
+void SpeechDispatcher::echo(Host::Echo what, std::string_view text) {
+  std::lock_guard lock(state_->mutex);
+  if (!state_->on || state_->quick.size() >= kMostWaiting) return;
+  // speech-dispatcher names the blank a key; any other character it reads.
+  const auto character = [&] {
+    if (text == " ")
+      state_->quick.push_back({protocol::kKey, "space"});
+    else if (!text.empty())
+      state_->quick.push_back({protocol::kChar, std::string(text)});
+  };
+  switch (what) {
+    case Host::Echo::typed:
+      character();
+      break;
+    case Host::Echo::erased:
+      state_->quick.push_back({protocol::kKey, "backspace"});
+      character();
+      break;
+    case Host::Echo::cleared:
+      state_->quick.push_back({protocol::kKey, "escape"});
+      break;
+  }
+  state_->wake();
 }
 
 }  // namespace console::host

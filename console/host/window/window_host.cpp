@@ -94,6 +94,10 @@ void WindowHost::announce(std::string_view text, Urgency urgency) {
   if (speech_) speech_->say(text, urgency);
 }
 
+void WindowHost::echo(Echo what, std::string_view text) {
+  if (speech_) speech_->echo(what, text);
+}
+
 void WindowHost::show_error(std::string_view line) {
   std::lock_guard lock(error_mutex_);
   error_line_ = std::string(line);

@@ -9,7 +9,8 @@
 // only in three small, locked hand-overs: the latest frame, the key queue,
 // and the close flag. The speaker's entries go from the program thread to
 // the audio callback's thread through a lock-free ring, the spoken lines to
-// speech-dispatcher's worker through its queue.
+// the speech worker through its queue (and on to kravit-speech, the
+// program that talks to speech-dispatcher).
 #pragma once
 
 #include <SDL.h>
@@ -58,9 +59,9 @@ constexpr Extent kSmallestWindow{320, 240};
 
 constexpr int kFallbackRefreshRate = 60;
 
-// Why the main thread was woken: by the program thread, or by the
-// screenshot's when it has saved one.
-enum Wake : Sint32 { kFrameReady, kHideWindow, kFlowEnded, kScreenshotDone };
+// Why the main thread was woken: by the program thread, by the
+// screenshot's when it has saved one, or by speech's when it has failed.
+enum Wake : Sint32 { kFrameReady, kHideWindow, kFlowEnded, kScreenshotDone, kSpeechFailed };
 
 class WindowHost final : public Host {
  public:
@@ -85,6 +86,7 @@ class WindowHost final : public Host {
   void show_error(std::string_view line) override;
   void launch(std::string_view name, std::span<const Companion> companions) override;
   void announce(std::string_view text, Urgency urgency) override;
+  void echo(Echo what, std::string_view text) override;
   bool speech_on() const override { return speech_on_.load(); }
   void keys_trapped(std::span<const std::uint8_t> scan_codes) override;
   int run(const std::function<int()>& program) override;
@@ -105,6 +107,7 @@ class WindowHost final : public Host {
   void show_for_a_moment(PassingMessage message);
   void take_screenshot_outcome();
   void switch_speech();
+  void speech_failed();
   void update_title();
   void remember_window();
   Extent first_window_size() const;

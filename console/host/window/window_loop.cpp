@@ -20,8 +20,10 @@ namespace console::host::window {
 
 namespace {
 
-// Heard when the player turns speech on, so that it is known to work.
+// Heard when the player turns speech on, so that it is known to work, and
+// as it goes off, so that the silence is known to be meant.
 constexpr std::string_view kSpeechOn = "Речь включена";
+constexpr std::string_view kSpeechOff = "Речь выключена";
 
 }  // namespace
 
@@ -102,6 +104,9 @@ void WindowHost::handle(const SDL_Event& event) {
         break;
       case kScreenshotDone:
         take_screenshot_outcome();
+        break;
+      case kSpeechFailed:
+        speech_failed();
         break;
       default:
         break;
@@ -208,14 +213,24 @@ void WindowHost::act(KeyTranslator::Action action) {
   }
 }
 
-// Ctrl+F9: the choice is the player's from now on, and remembered.
+// Ctrl+F9: the choice is the player's from now on, and remembered. On, a
+// speech that failed tries again.
 void WindowHost::switch_speech() {
   const bool on = !speech_on_.load();
   speech_on_ = on;
   remembered_.speech = on;
-  speech_->set_on(on);
+  speech_->set_on(on, kSpeechOff);
   if (on) speech_->say(kSpeechOn, Urgency::urgent);
   show_for_a_moment(speech_switched(on));
+}
+
+// Speech has turned itself off (its warning written): the title says so,
+// and F2-F4 are the program's again. Unless the player has switched it
+// since.
+void WindowHost::speech_failed() {
+  if (!speech_on_ || speech_->on()) return;
+  speech_on_ = false;
+  show_for_a_moment(speech_unavailable());
 }
 
 void WindowHost::show_for_a_moment(PassingMessage message) {

@@ -12,8 +12,10 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "../kit/own_directory.h"
 #include "presenter.h"
 #include "quiet_libraries.h"
 #include "renderer_probe.h"
@@ -32,11 +34,15 @@ constexpr const char* kNoDisplay =
   throw std::runtime_error("cannot open a window: " + why);
 }
 
-// KRAVIT_SPEECHD_LIBRARY, for tests: the client library loaded in place of
-// speech-dispatcher's, so that a machine that has it can show the game
-// without it.
+// kravit-speech beside the program, as the companions are, or for tests
+// KRAVIT_SPEECH_HELPER's. KRAVIT_SPEECHD_LIBRARY, for tests: the client
+// library loaded in place of speech-dispatcher's, so that a machine that
+// has it can show the game without it.
 SpeechDispatcher::Options speech_options(const Environment& environment) {
   SpeechDispatcher::Options options;
+  options.helper = given(environment.kravit_speech_helper)
+                       ? *environment.kravit_speech_helper
+                       : (own_directory() / "kravit-speech").string();
   if (given(environment.kravit_speechd_library))
     options.library = *environment.kravit_speechd_library;
   return options;
@@ -138,7 +144,9 @@ void WindowHost::open() {
   // ask for it every time.
   if (asked_speech_) remembered_.speech = asked_speech_;
   speech_on_ = remembered_.speech ? *remembered_.speech : screen_reader_running(environment_);
-  speech_ = std::make_unique<SpeechDispatcher>(speech_options(environment_));
+  auto speaking = speech_options(environment_);
+  speaking.failed = [this] { wake_main_thread(kSpeechFailed); };
+  speech_ = std::make_unique<SpeechDispatcher>(std::move(speaking));
   speech_->set_on(speech_on_.load());  // connecting meanwhile, beside the window's making
 
   windowed_size_ = first_window_size();
@@ -238,11 +246,13 @@ void WindowHost::open_renderer() {
 }
 
 void WindowHost::release() {
+  // Kept first, so that nothing after can lose it.
+  remember_window();
   // A screenshot being written is let finish while SDL can still take its
-  // wake-up.
+  // wake-up, as can speech that fails meanwhile; speech hands over its last
+  // lines within its short bound.
   screenshots_.reset();
   speech_.reset();
-  remember_window();
   // The console has waited for what it wants heard; the device still holds
   // its latency's worth, which close lets play out.
   audio_.close();
