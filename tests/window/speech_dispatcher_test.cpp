@@ -315,6 +315,7 @@ TEST_F(SpeechTest, TheTypingIsReadAtOnce) {
     speech.say("Ваш город?", Urgency::polite);
     speech.echo(Host::Echo::typed, "м");
     speech.echo(Host::Echo::typed, " ");
+    speech.echo(Host::Echo::typed, std::string_view("\0", 1));  // an arrow: no character
     speech.echo(Host::Echo::erased, "а");
     speech.echo(Host::Echo::cleared, "Москва");
     ASSERT_TRUE(log_holds("say message Ваш город?"));

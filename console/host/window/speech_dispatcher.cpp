@@ -391,10 +391,12 @@ void SpeechDispatcher::echo(Host::Echo what, std::string_view text) {
   std::lock_guard lock(state_->mutex);
   if (!state_->on || state_->quick.size() >= kMostWaiting) return;
   // speech-dispatcher names the blank a key; any other character it reads.
+  // A key with no character (an arrow) leaves a byte 0 in the line: no
+  // sound of its own.
   const auto character = [&] {
     if (text == " ")
       state_->quick.push_back({protocol::kKey, "space"});
-    else if (!text.empty())
+    else if (!text.empty() && static_cast<unsigned char>(text.front()) >= 0x20)
       state_->quick.push_back({protocol::kChar, std::string(text)});
   };
   switch (what) {
