@@ -39,6 +39,7 @@
 #include "../kit/time_of_day.h"
 #include "../kit/window_title.h"
 #include "audio_device.h"
+#include "screen_reader.h"
 #include "screenshot.h"
 #include "speech_dispatcher.h"
 #include "window_config_file.h"
@@ -58,9 +59,9 @@ constexpr Extent kSmallestWindow{320, 240};
 
 constexpr int kFallbackRefreshRate = 60;
 
-// Why the main thread was woken: by the program thread, or by the
-// screenshot's when it has saved one.
-enum Wake : Sint32 { kFrameReady, kHideWindow, kFlowEnded, kScreenshotDone };
+// Why the main thread was woken: by the program thread, by the
+// screenshot's when it has saved one, or by the screen reader's watch.
+enum Wake : Sint32 { kFrameReady, kHideWindow, kFlowEnded, kScreenshotDone, kScreenReaderNews };
 
 class WindowHost final : public Host {
  public:
@@ -105,6 +106,7 @@ class WindowHost final : public Host {
   void show_for_a_moment(PassingMessage message);
   void take_screenshot_outcome();
   void switch_speech();
+  void follow_screen_reader();
   void update_title();
   void remember_window();
   Extent first_window_size() const;
@@ -154,6 +156,7 @@ class WindowHost final : public Host {
   TitleState title_state_;
   PassingTitle passing_;
   std::unique_ptr<Screenshots> screenshots_;
+  std::unique_ptr<ScreenReaderWatch> screen_reader_;  // none once the player has chosen
   bool utf8_titles_ = false;
   bool hangup_closes_ = false;  // SIGHUP closes the window as SIGTERM does
   Uint32 wake_event_ = 0;

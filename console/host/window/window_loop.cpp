@@ -103,6 +103,9 @@ void WindowHost::handle(const SDL_Event& event) {
       case kScreenshotDone:
         take_screenshot_outcome();
         break;
+      case kScreenReaderNews:
+        follow_screen_reader();
+        break;
       default:
         break;
     }
@@ -213,6 +216,18 @@ void WindowHost::switch_speech() {
   const bool on = !speech_on_.load();
   speech_on_ = on;
   remembered_.speech = on;
+  speech_->set_on(on);
+  if (on) speech_->say(kSpeechOn, Urgency::urgent);
+  show_for_a_moment(speech_switched(on));
+}
+
+// A screen reader started or ended: speech follows it, for a player who
+// has not chosen (whose choice the watch never changes).
+void WindowHost::follow_screen_reader() {
+  if (!screen_reader_ || remembered_.speech) return;
+  const bool on = screen_reader_->runs();
+  if (on == speech_on_.load()) return;
+  speech_on_ = on;
   speech_->set_on(on);
   if (on) speech_->say(kSpeechOn, Urgency::urgent);
   show_for_a_moment(speech_switched(on));
