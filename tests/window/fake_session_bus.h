@@ -218,10 +218,6 @@ class UnansweringBus {
       for (const Client& c : clients) waits.push_back({c.fd, POLLIN, 0});
       if (::poll(waits.data(), waits.size(), -1) < 0) continue;
       if (waits[0].revents) break;
-      if (waits[1].revents) {
-        const int fd = ::accept4(listening_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd >= 0) clients.push_back({fd, {}, false});
-      }
       std::vector<Client> open;
       for (std::size_t i = 0; i < clients.size(); ++i) {
         if (waits[i + 2].revents && !hear(clients[i])) {
@@ -231,6 +227,10 @@ class UnansweringBus {
         open.push_back(std::move(clients[i]));
       }
       clients = std::move(open);
+      if (waits[1].revents) {
+        const int fd = ::accept4(listening_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0) clients.push_back({fd, {}, false});
+      }
     }
     for (const Client& c : clients) ::close(c.fd);
   }
