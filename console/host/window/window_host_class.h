@@ -9,7 +9,8 @@
 // only in three small, locked hand-overs: the latest frame, the key queue,
 // and the close flag. The speaker's entries go from the program thread to
 // the audio callback's thread through a lock-free ring, the spoken lines to
-// speech-dispatcher's worker through its queue.
+// speech-dispatcher's worker through its queue. The screen reader's watch
+// only wakes the main thread, which then asks it what it found.
 #pragma once
 
 #include <SDL.h>
