@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <ostream>
@@ -22,10 +23,12 @@
 namespace console::host::remote {
 namespace {
 
-// Keeps the pictures and lines that reach it, in order.
+// Keeps the pictures and lines that reach it, in order; closed once
+// `open_for` have.
 class ListeningHost : public Host {
  public:
   std::vector<std::string> calls;
+  std::size_t open_for = SIZE_MAX;
 
   void present(const Frame& frame) override {
     calls.push_back("present " + std::to_string(frame.width) + "x" + std::to_string(frame.height));
@@ -42,7 +45,7 @@ class ListeningHost : public Host {
   void wait_between_polls(Time) override {}
   void speaker_play(const SoundEntry&) override {}
   void speaker_cut(Time) override {}
-  bool closed() const override { return false; }
+  bool closed() const override { return calls.size() >= open_for; }
   void restore_display() override {}
   void show_error(std::string_view) override {}
   void launch(std::string_view, std::span<const Companion>) override {}
@@ -93,7 +96,7 @@ const std::string kGoodLine = "polite после";
 
 // What the host is given of a message and a good line after it: the good
 // line is missing where the message ended the session.
-std::vector<std::string> served(const std::string& payload) {
+std::vector<std::string> served(const std::string& payload, std::size_t open_for = SIZE_MAX) {
   int sockets[2];
   EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
   const std::string bytes = announce_message(payload) + announce_message("\0после"s);
@@ -102,6 +105,7 @@ std::vector<std::string> served(const std::string& payload) {
     ::shutdown(sockets[1], SHUT_WR);
   });
   ListeningHost host;
+  host.open_for = open_for;
   serve_connection(host, sockets[0], 0);
   ::close(sockets[0]);  // a sender held up by a long message is let go
   program.join();
@@ -139,7 +143,44 @@ INSTANTIATE_TEST_SUITE_P(
         // A speech log keeps one line a message.
         Hostile{
             "TabsAndLineEnds", kPolite + "раз\tдва\r\nтри\n", {"polite раз два  три ", kGoodLine}},
-        Hostile{"OtherControls", kPolite + "\x1B[1m\x7F\x08", {"polite  [1m  ", kGoodLine}},
+        // A terminal's sequences go whole, as do other controls; a line
+        // left saying nothing is not passed on, urgent or not (it would
+        // cut off what is being said).
+        Hostile{"OnlyControls", kPolite + "\x1B[1m\x7F\x08", {kGoodLine}},
+        Hostile{"OnlyAClearScreen", kUrgent + "\x1B[2J\x1B[H", {kGoodLine}},
+        Hostile{"TerminalSequences",
+                kPolite + "\x1B[2J\x1B]0;Кравит\x07Кот \x1B[1;31mрыжий\x1B[0m.\x07",
+                {"polite Кот рыжий.", kGoodLine}},
+        Hostile{"TitleEndedByST", kPolite + "\x1B]2;заголовок\x1B\\да", {"polite да", kGoodLine}},
+        Hostile{"TitleNeverEnded", kPolite + "да\x1B]0;заголовок", {"polite да", kGoodLine}},
+        Hostile{"OtherEscapes",
+                kPolite + "\x1B"
+                          "7да\x1B"
+                          "8\x1B(B\x1B=",
+                {"polite да", kGoodLine}},
+        Hostile{"EightBitControls",
+                kPolite + "\xC2\x9B" + "31mда\xC2\x9D" + "0;t\xC2\x9C\xC2\x85нет",
+                {"polite да нет", kGoodLine}},
+        // Formatting nobody hears that could turn the words around or
+        // hide them.
+        Hostile{"DirectionOverrides",
+                kPolite + "\xE2\x80\xAE" + "абв\xE2\x80\xAC \xE2\x80\xAA" + "где\xE2\x80\xAC",
+                {"polite абв где", kGoodLine}},
+        Hostile{"IsolatesAndMarks",
+                kPolite + "\xE2\x81\xA6" + "а\xE2\x81\xA9\xE2\x81\xA7" + "б\xE2\x81\xA8" +
+                    "\xE2\x81\xA9\xE2\x80\x8E\xE2\x80\x8F\xD8\x9C" + "в",
+                {"polite абв", kGoodLine}},
+        Hostile{"InvisibleCharacters",
+                kPolite + "\xEF\xBB\xBF" + "ко\xE2\x80\x8Bт\xE2\x80\x8C\xE2\x80\x8D\xC2\xAD" +
+                    "\xE2\x81\xA0",
+                {"polite кот", kGoodLine}},
+        // Taking out a character never joins its neighbours' bytes into
+        // one (here into U+202E).
+        Hostile{"NothingJoinedAcrossARemoval",
+                kPolite + "\xE2\xE2\x80\x8B\x80\xAE",
+                {"polite " + kReplacement + kReplacement + kReplacement, kGoodLine}},
+        Hostile{
+            "LineSeparators", kPolite + "раз\xE2\x80\xA8" + "два", {"polite раз два", kGoodLine}},
         Hostile{"UrgencySeven", "\x07Игра", {}}, Hostile{"NoUrgency", "", {}},
         // Longer than any message of the protocol: malformed.
         Hostile{"AMebibyte", kPolite + std::string(1 << 20, 'a'), {}}),
@@ -161,6 +202,35 @@ TEST(HostileAnnounce, ALongTextIsCutAtACharacter) {
   const std::string kept = said.substr(0, said.size() - ellipsis.size());
   EXPECT_EQ(kept.size() % 2, 0u) << "cut inside a character";
   EXPECT_TRUE(text.starts_with(kept));
+}
+
+// A text whose start is sequences past the longest line still says its
+// words: they are taken out before the line is cut.
+TEST(HostileAnnounce, SequencesAreTakenOutBeforeTheLineIsCut) {
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += "\x1B[0m";
+  EXPECT_EQ(served(kPolite + text + "да"), (std::vector<std::string>{"polite да", kGoodLine}));
+}
+
+// Once the host has been closed the player has left: a launched program's
+// lines, however many and however urgent, are not passed on.
+TEST(HostileAnnounce, NothingIsPassedOnOnceTheHostIsClosed) {
+  int sockets[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+  std::string bytes = announce_message(kPolite + "до");
+  bytes += announce_message(kUrgent + "первая после");
+  for (int i = 0; i < 599; ++i) bytes += announce_message(kPolite + "после " + std::to_string(i));
+  std::thread program([&] {
+    ::send(sockets[1], bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    ::shutdown(sockets[1], SHUT_WR);
+  });
+  ListeningHost host;
+  host.open_for = 1;
+  serve_connection(host, sockets[0], 0);
+  ::close(sockets[0]);
+  program.join();
+  ::close(sockets[1]);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"polite до"}));
 }
 
 }  // namespace

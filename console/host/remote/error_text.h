@@ -20,8 +20,11 @@ inline constexpr std::size_t kLongestShownError = 2048;
 // within that length.
 std::string shown_safely(std::string_view text);
 
-// The same for a line to be spoken, whose control characters (a tab, a
-// line's end) become blanks: a speech log keeps one line for it.
+// The same for a line to be spoken: tabs and line ends become blanks (a
+// speech log keeps one line for it); a terminal's control sequences
+// ("ESC[2J", "ESC]0;title BEL") go whole, other control characters and
+// the characters that only format text (direction marks, embeddings,
+// overrides and isolates, invisible joiners and spaces) go too.
 std::string spoken_safely(std::string_view text);
 
 }  // namespace console::host::remote

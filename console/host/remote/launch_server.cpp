@@ -314,11 +314,17 @@ struct Session {
   }
 
   // A launched program may send any bytes: what reaches the speech is
-  // UTF-8 of a bounded length on one line.
+  // UTF-8 of a bounded length on one line, with nothing in it that only a
+  // terminal or a text's layout would take. A line that says nothing is
+  // not passed on (an urgent one would cut off what is being said), nor
+  // anything once the host has been closed: the player has left.
   Outcome on_announce(Reader& request) {
     const std::uint8_t urgency = request.get8();
     if (!request.ok() || urgency > static_cast<std::uint8_t>(Urgency::urgent)) return Outcome::end;
-    backend.announce(spoken_safely(request.rest()), static_cast<Urgency>(urgency));
+    if (backend.closed()) return Outcome::no_reply;
+    const std::string text = spoken_safely(request.rest());
+    if (text.find_first_not_of(' ') != std::string::npos)
+      backend.announce(text, static_cast<Urgency>(urgency));
     return Outcome::no_reply;
   }
 

@@ -10,7 +10,8 @@
 // and the close flag. The speaker's entries go from the program thread to
 // the audio callback's thread through a lock-free ring, the spoken lines to
 // the speech worker through its queue (and on to kravit-speech, the
-// program that talks to speech-dispatcher).
+// program that talks to speech-dispatcher). The screen reader's watch
+// only wakes the main thread, which then asks it what it found.
 #pragma once
 
 #include <SDL.h>
@@ -40,6 +41,7 @@
 #include "../kit/time_of_day.h"
 #include "../kit/window_title.h"
 #include "audio_device.h"
+#include "screen_reader.h"
 #include "screenshot.h"
 #include "speech_dispatcher.h"
 #include "window_config_file.h"
@@ -60,8 +62,16 @@ constexpr Extent kSmallestWindow{320, 240};
 constexpr int kFallbackRefreshRate = 60;
 
 // Why the main thread was woken: by the program thread, by the
-// screenshot's when it has saved one, or by speech's when it has failed.
-enum Wake : Sint32 { kFrameReady, kHideWindow, kFlowEnded, kScreenshotDone, kSpeechFailed };
+// screenshot's when it has saved one, by speech's when it has failed, or
+// by the screen reader's watch.
+enum Wake : Sint32 {
+  kFrameReady,
+  kHideWindow,
+  kFlowEnded,
+  kScreenshotDone,
+  kSpeechFailed,
+  kScreenReaderNews
+};
 
 class WindowHost final : public Host {
  public:
@@ -108,6 +118,7 @@ class WindowHost final : public Host {
   void take_screenshot_outcome();
   void switch_speech();
   void speech_failed();
+  void follow_screen_reader();
   void update_title();
   void remember_window();
   Extent first_window_size() const;
@@ -157,6 +168,7 @@ class WindowHost final : public Host {
   TitleState title_state_;
   PassingTitle passing_;
   std::unique_ptr<Screenshots> screenshots_;
+  std::unique_ptr<ScreenReaderWatch> screen_reader_;  // none once the player has chosen
   bool utf8_titles_ = false;
   bool hangup_closes_ = false;  // SIGHUP closes the window as SIGTERM does
   Uint32 wake_event_ = 0;

@@ -108,6 +108,9 @@ void WindowHost::handle(const SDL_Event& event) {
       case kSpeechFailed:
         speech_failed();
         break;
+      case kScreenReaderNews:
+        follow_screen_reader();
+        break;
       default:
         break;
     }
@@ -231,6 +234,18 @@ void WindowHost::speech_failed() {
   if (!speech_on_ || speech_->on()) return;
   speech_on_ = false;
   show_for_a_moment(speech_unavailable());
+}
+
+// A screen reader started or ended: speech follows it, for a player who
+// has not chosen (whose choice the watch never changes).
+void WindowHost::follow_screen_reader() {
+  if (!screen_reader_ || remembered_.speech) return;
+  const bool on = screen_reader_->runs();
+  if (on == speech_on_.load()) return;
+  speech_on_ = on;
+  speech_->set_on(on, kSpeechOff);
+  if (on) speech_->say(kSpeechOn, Urgency::urgent);
+  show_for_a_moment(speech_switched(on));
 }
 
 void WindowHost::show_for_a_moment(PassingMessage message) {

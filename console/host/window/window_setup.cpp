@@ -20,6 +20,7 @@
 #include "quiet_libraries.h"
 #include "renderer_probe.h"
 #include "screen_reader.h"
+#include "session_bus.h"
 #include "user_folders.h"
 #include "window_host_class.h"
 
@@ -48,10 +49,16 @@ SpeechDispatcher::Options speech_options(const Environment& environment) {
   return options;
 }
 
-bool screen_reader_running(const Environment& environment) {
-  const auto bus = session_bus_address(c_string(environment.dbus_session_bus_address),
-                                       c_string(environment.xdg_runtime_dir));
-  return bus && screen_reader_enabled(*bus, kScreenReaderQueryWithin);
+// A private connection to the session bus, when one answers in time.
+// Asked before SDL_Init: SDL's own connection, made there, would wait for a
+// stuck bus without limit, so it is kept off a bus that does not answer.
+std::unique_ptr<BusConnection> answering_session_bus(const Environment& environment,
+                                                     SteadyClock::time_point by) {
+  const auto address = session_bus_address(c_string(environment.dbus_session_bus_address),
+                                           c_string(environment.xdg_runtime_dir));
+  auto bus = address ? BusConnection::open(*address, by) : nullptr;
+  if (!bus) keep_libdbus_off_the_session_bus();
+  return bus;
 }
 
 // Xlib converts window titles through the C library's character-type
@@ -129,6 +136,8 @@ void WindowHost::open() {
     if (drivers.empty()) cannot_open(kNoDisplay);
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
+  std::unique_ptr<BusConnection> bus =
+      answering_session_bus(environment_, SteadyClock::now() + kSessionBusWithin);
   if (SDL_Init(SDL_INIT_VIDEO) != 0) cannot_open(driver_asked ? SDL_GetError() : kNoDisplay);
   hangup_closes_ = close_on_hangup();
   wake_event_ = SDL_RegisterEvents(1);
@@ -138,12 +147,18 @@ void WindowHost::open() {
   if (config_path_) remembered_ = read_window_config(*config_path_, home_, stderr);
   scaling_ = asked_scaling_.value_or(remembered_.scaling.value_or(Scaling::sharp));
   // A player who turned speech off keeps it off though a screen reader
-  // runs; one who never chose hears the game where one does. Asked only
-  // then, as the question may cost its time limit. A choice on the command
-  // line is kept as Ctrl+F9's is: a player who needs speech should not have to
-  // ask for it every time.
+  // runs; one who never chose hears the game while one does, watched for
+  // only then. A choice on the command line is kept as Ctrl+F9's is: a
+  // player who needs speech should not have to ask for it every time.
   if (asked_speech_) remembered_.speech = asked_speech_;
-  speech_on_ = remembered_.speech ? *remembered_.speech : screen_reader_running(environment_);
+  if (!remembered_.speech && bus) {
+    const auto first_by = SteadyClock::now() + kFirstLookWithin;
+    screen_reader_ = std::make_unique<ScreenReaderWatch>(
+        std::move(bus), first_by, [this](bool) { wake_main_thread(kScreenReaderNews); });
+    speech_on_ = screen_reader_->first_look(first_by);
+  } else {
+    speech_on_ = remembered_.speech.value_or(false);
+  }
   auto speaking = speech_options(environment_);
   speaking.failed = [this] { wake_main_thread(kSpeechFailed); };
   speech_ = std::make_unique<SpeechDispatcher>(std::move(speaking));
@@ -252,6 +267,7 @@ void WindowHost::release() {
   // wake-up, as can speech that fails meanwhile; speech hands over its last
   // lines within its short bound.
   screenshots_.reset();
+  screen_reader_.reset();  // it wakes the main thread through SDL too
   speech_.reset();
   // The console has waited for what it wants heard; the device still holds
   // its latency's worth, which close lets play out.
