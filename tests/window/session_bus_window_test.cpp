@@ -177,6 +177,7 @@ class FollowingTheScreenReader : public ::testing::Test {
     environment_.set("XDG_CONFIG_HOME", nullptr);
     environment_.set("XDG_RUNTIME_DIR", nullptr);
     environment_.set("KRAVIT_SPEECHD_LIBRARY", nullptr);
+    environment_.set("KRAVIT_SPEECH_HELPER", SPEECH_HELPER);  // none beside a test binary
     environment_.set("SDL_AUDIODRIVER", "dummy");
     environment_.set("SPEECHD_DOUBLE_LOG", (dir_.path() / "speechd.log").c_str());
     fs::create_directories(dir_.path() / "bus");
