@@ -1,0 +1,469 @@
+"""The game heard through a real screen reader: Orca, speaking through
+speech-dispatcher into a transcript (session.py), with the game in its
+SDL window and the site in Chromium, keys typed with xdotool as a player
+would. Each scenario runs in a session of its own and checks what the
+transcript holds, in order. TAP on standard output.
+
+  python3 scenarios.py --bin DIR --data DIR [--site DIR] [--print] [NAME ...]
+
+--print shows each scenario's transcript, seconds from Orca's first words.
+--game-speech starts the game with --speech (for checking the harness
+where the game does not yet notice Orca by itself). NAMEs choose
+scenarios by a part of their names.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+import traceback
+from pathlib import Path
+
+from session import NotReady, Session, wait_until
+
+HERE = Path(__file__).resolve().parent
+
+# A step's lines within this long; the game answers in milliseconds and
+# Orca in a fraction of a second, a loaded machine in a few.
+HEARD_WITHIN = 10.0
+
+MENU = ["Программа KRAVIT приветствует вас.", "Правила", "Игра", "Добавить город", "Выход",
+        "Правила, 1 из 4"]
+GAME_START = ["KRAVIT", "Москва", "Вам на «А»"]
+GAVE_UP = ["Компьютер выиграл!!!!!", "Вы сдались. Нажмите любую клавишу, чтобы вернуться в меню."]
+
+# Orca echoes each key the player presses in the browser by its name
+# ("return", "space", "F2", a letter of the first keyboard group): none
+# of them is the game's.
+KEY_ECHO = re.compile(r"^([a-z]+|F[0-9]+)$")
+
+
+class Failure(Exception):
+    pass
+
+
+def handed_on(city):
+    """The letter a city hands on: its last, passing over ё, ъ, ы and ь."""
+    letters = city.lower().rstrip("ёъыь")
+    return letters[-1] if letters else ""
+
+
+def asked(line):
+    m = re.fullmatch(r"Вам на «(.)»", line)
+    return m.group(1).lower() if m else None
+
+
+def wrong_word(letter):
+    """A word on another letter than `letter`: refused whatever the lists hold."""
+    return "ббб" if letter == "а" else "ааа"
+
+
+class Scenario:
+    """One session's run: its keys, its transcript and the checks on it."""
+
+    def __init__(self, session, args):
+        self.s = session
+        self.args = args
+        self.mark = 0  # where the step being checked began in the transcript
+        self.failures = []  # of the steps run with also()
+
+    def also(self, step, *arguments):
+        """Runs a step whose failure leaves the next ones worth checking:
+        its failure is kept for the scenario's end."""
+        try:
+            return step(*arguments)
+        except Failure as e:
+            self.failures.append(str(e))
+
+    def xdotool(self, *words):
+        subprocess.run(["xdotool", *words], env=self.s.env, check=True,
+                       stdout=subprocess.DEVNULL)
+
+    def key(self, name):
+        self.mark = len(self.s.heard())
+        self.xdotool("key", name)
+
+    def type(self, text):
+        self.mark = len(self.s.heard())
+        self.xdotool("type", "--delay", "40", text)
+
+    # The lines heard since the step began, Orca's echo of keys left out
+    # when `echo` is false.
+    def since(self, echo=False):
+        lines = self.s.texts()[self.mark:]
+        return [l for l in lines if echo or not KEY_ECHO.match(l.strip())]
+
+    def hear(self, wanted, exactly=True, within=HEARD_WITHIN):
+        """Waits until the step's lines hold `wanted` in order (each a text
+        or a function of one that says whether it fits) and gives them;
+        with `exactly`, nothing else of the game's may come between or
+        after within the step."""
+        def fits(want, line):
+            return want(line) if callable(want) else want == line
+
+        def matched():
+            lines = self.since()
+            found, i = [], 0
+            for line in lines:
+                if i < len(wanted) and fits(wanted[i], line):
+                    found.append(line)
+                    i += 1
+            return found if i == len(wanted) else None
+
+        def settled():
+            # Every line wanted that is a text heard, but not in order: no
+            # use waiting longer once the speech is quiet.
+            texts = [w for w in wanted if isinstance(w, str)]
+            if len(texts) == len(wanted) and all(t in self.since() for t in texts):
+                self.quiet()
+                return matched() or "out of order"
+            return matched()
+
+        try:
+            found = wait_until(settled, "the lines wanted", within)
+            if found == "out of order":
+                raise NotReady("out of order")
+        except NotReady:
+            raise Failure(f"wanted, in order: {describe(wanted)}\nheard: {self.since(echo=True)}")
+        if exactly:
+            # A moment for anything more this step makes the game say: the
+            # lines after the last wanted one are looked at again once the
+            # speech has been quiet for half a second.
+            self.quiet()
+            if self.since() != found:
+                raise Failure(f"wanted exactly: {describe(wanted)}\nheard: {self.since(echo=True)}")
+        return found
+
+    def quiet(self, for_seconds=0.5):
+        """Until nothing new has been heard for `for_seconds`: the end of a
+        burst of speech, never a wait for readiness."""
+        count, since = len(self.s.heard()), time.monotonic()
+        give_up = since + HEARD_WITHIN
+        while time.monotonic() - since < for_seconds and time.monotonic() < give_up:
+            time.sleep(0.05)
+            n = len(self.s.heard())
+            if n != count:
+                count, since = n, time.monotonic()
+
+    def times(self, line):
+        return self.since().count(line)
+
+    def hear_times(self, line, n, within=HEARD_WITHIN):
+        try:
+            wait_until(lambda: self.times(line) >= n, f"{line!r} {n} times", within)
+        except NotReady:
+            raise Failure(f"wanted {line!r} {n} times\nheard: {self.since(echo=True)}")
+        self.quiet()
+        if self.times(line) != n:
+            raise Failure(f"wanted {line!r} {n} times\nheard: {self.since(echo=True)}")
+
+    # A turn from the letter «А»: the player's city, the computer's on the
+    # letter it hands on, the letter the computer's hands on asked.
+    # With `ordered` false the two may come in either order (for a
+    # scenario that checks what follows).
+    def play_turn(self, city="абакан", ordered=True):
+        self.type(city)
+        self.key("Return")
+
+        def is_answer(line):
+            return line[:1].lower() == handed_on(city) and "«" not in line and not line.startswith("Не ")
+
+        def is_letter(line):
+            return asked(line) is not None
+
+        if ordered:
+            answer, letter = self.hear([is_answer, is_letter])
+        else:
+            def both():
+                lines = self.since()
+                a = [l for l in lines if is_answer(l)]
+                b = [l for l in lines if is_letter(l)]
+                return (a[-1], b[-1]) if a and b else None
+            try:
+                wait_until(both, "the computer's city and the letter", HEARD_WITHIN)
+            except NotReady:
+                raise Failure(f"no city and letter heard after {city}: {self.since(echo=True)}")
+            self.quiet()
+            answer, letter = both()
+        if asked(letter) != handed_on(answer):
+            raise Failure(f"the computer said {answer!r}, then asked {letter!r}")
+        return asked(letter)
+
+    def refuse(self, letter):
+        word = wrong_word(letter)
+        refusal = f"Не та буква. Вам на «{letter.upper()}»"
+        self.type(word)
+        self.key("Return")
+        self.hear([refusal])
+        return word, refusal
+
+
+def describe(wanted):
+    return [w if isinstance(w, str) else "(a line that fits)" for w in wanted]
+
+
+# -- the game in its window --------------------------------------------------
+
+def start_game(sc, extra=()):
+    """The game alone in a folder with the city lists (no title program
+    beside it, so the menu comes at once), its window found and focused."""
+    folder = sc.s.root / "game"
+    folder.mkdir()
+    shutil.copy(sc.args.bin / "kravit", folder / "kravit")
+    for f in sc.args.data.glob("*.dat"):
+        shutil.copy(f, folder / f.name)
+    env = dict(sc.s.env, KRAVIT_HOST="window", SDL_AUDIODRIVER="dummy")
+    arguments = ["--speech"] if sc.args.game_speech else []
+    game = sc.s.spawn("kravit", [str(folder / "kravit"), *arguments, *extra], env=env,
+                      cwd=folder)
+
+    def window():
+        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(game.pid),
+                              "--class", "kravit"], env=sc.s.env, capture_output=True,
+                             text=True).stdout.split()
+        if game.poll() is not None:
+            raise Failure("the game ended: " + sc.s.log("kravit").read_text(errors="replace"))
+        return out[0] if out else None
+
+    sc.window = wait_until(window, "the game's window")
+    sc.xdotool("windowactivate", "--sync", sc.window)
+    return game
+
+
+def window_orca_then_game(sc):
+    """Orca started by hand, then the game: its menu, Down, a turn, a
+    refusal and F2's repeat of it, F10 and Enter giving up, the ending,
+    and the menu again, each heard as the game says it and nothing else."""
+    sc.s.start_orca()
+    sc.mark = len(sc.s.heard())
+    start_game(sc)
+    sc.hear(MENU)
+    sc.key("Down")
+    sc.hear(["Игра, 2 из 4"])
+    sc.key("Return")
+    sc.hear(GAME_START)
+    letter = sc.play_turn()
+    _, refusal = sc.refuse(letter)
+    sc.key("F2")
+    sc.hear([refusal])
+    sc.key("F10")
+    sc.key("Return")
+    sc.hear(GAVE_UP)
+    sc.key("space")
+    sc.hear(MENU)
+
+
+def window_game_then_orca(sc):
+    """A game already in its window, silent, when Orca starts: from then on
+    the box's moves are heard."""
+    start_game(sc)
+    sc.s.start_orca()
+    # The game may notice Orca a moment after Orca's first words: a Down
+    # before that moves the box unheard, so a few Downs, each waited on.
+    heard = None
+    for _ in range(5):
+        sc.key("Down")
+        try:
+            heard = wait_until(lambda: [l for l in sc.since() if l.endswith(" из 4")], "a menu item",
+                               3.0)
+            break
+        except NotReady:
+            continue
+    if not heard:
+        raise Failure(f"no menu item heard after Orca started and Down: {sc.s.texts()}")
+
+
+# -- the site in Chromium ------------------------------------------------------
+
+def serve(sc):
+    server = sc.s.spawn("http", ["python3", "-u", "-c", SERVER, str(sc.args.site)])
+    port = wait_until(lambda: re.search(r"port (\d+)", sc.s.log("http").read_text()), "the server")
+    return int(port.group(1))
+
+
+# Python's file server on a free loopback port, which it names.
+SERVER = """
+import functools, http.server, sys
+server = http.server.ThreadingHTTPServer(('127.0.0.1', 0),
+    functools.partial(http.server.SimpleHTTPRequestHandler, directory=sys.argv[1]))
+print('port', server.server_address[1], flush=True)
+server.serve_forever()
+"""
+
+
+def chromium():
+    for name in ("chromium", "chromium-browser", "google-chrome"):
+        if shutil.which(name):
+            return name
+    return None
+
+
+def open_page(sc):
+    """Orca, then the page in Chromium, not headless, its renderer's
+    accessibility on for Orca to read through AT-SPI; the title's clock
+    fast (?timescale=8). Waits for the title's line heard."""
+    sc.s.start_orca()
+    port = serve(sc)
+    url = f"http://127.0.0.1:{port}/index.html?timescale=8"
+    argv = [chromium(), f"--user-data-dir={sc.s.root / 'chromium'}", "--no-first-run",
+            "--no-default-browser-check", "--disable-gpu", "--force-renderer-accessibility",
+            "--disable-background-networking", "--disable-component-update", "--disable-sync",
+            "--password-store=basic", "--disable-background-timer-throttling",
+            "--disable-renderer-backgrounding", f"--app={url}"]
+    if os.getuid() == 0:
+        argv.append("--no-sandbox")
+    sc.s.spawn("chromium", argv)
+    sc.mark = len(sc.s.heard())
+    sc.hear(["Кравит. Нажмите любую клавишу, чтобы пропустить заставку."], exactly=False,
+            within=60.0)
+
+
+def page_menu_and_turn(sc):
+    """The menu's burst in screen order, Down, the game's start, a turn."""
+    open_page(sc)
+    sc.key("space")
+    sc.hear(MENU)
+    sc.key("Down")
+    sc.hear(["Игра, 2 из 4"])
+    sc.key("Return")
+    sc.hear(GAME_START)
+    sc.play_turn()
+
+
+def page_repeats(sc):
+    """The same refusal twice is heard twice; F2 twice repeats it twice;
+    F4 twice tells where the player is twice."""
+    open_page(sc)
+    # To the game whatever the order the menu is read in: the other
+    # scenario checks that.
+    sc.key("space")
+    sc.hear(["Правила, 1 из 4"], exactly=False)
+    sc.quiet()
+    sc.key("Down")
+    sc.hear(["Игра, 2 из 4"], exactly=False)
+    sc.key("Return")
+    sc.hear(["Вам на «А»"], exactly=False)
+    sc.quiet()
+    letter = sc.play_turn(ordered=False)
+    word, refusal = sc.refuse(letter)
+    state = f"Вам на «{letter.upper()}». Вы назвали 1 город, компьютер 2 города. Ваш ход."
+
+    def again(keys, line, what):
+        for k in keys:
+            sc.key(k)
+        try:
+            sc.hear([line])
+        except Failure as e:
+            raise Failure(f"{what}: {e}")
+
+    sc.also(again, ["Cyrillic_a" if word.startswith("а") else "Cyrillic_be"] * 3 + ["Return"],
+            refusal, "the same refusal a second time")
+    for n in (1, 2):
+        sc.also(again, ["F2"], refusal, f"F2, {n}")
+    for n in (1, 2):
+        sc.also(again, ["F4"], state, f"F4, {n}")
+
+
+SCENARIOS = [
+    ("window: Orca first, then the game: menu, turn, refusal, F2, giving up", window_orca_then_game,
+     "window"),
+    ("window: a game started before Orca is heard once Orca comes", window_game_then_orca,
+     "window"),
+    ("page: the menu's burst in screen order and a turn", page_menu_and_turn, "page"),
+    ("page: a repeated refusal heard twice, F2 and F4 twice each", page_repeats, "page"),
+]
+
+NEEDED = {
+    "window": ["Xvfb", "dbus-daemon", "speech-dispatcher", "orca", "openbox", "xdotool",
+               "setxkbmap"],
+}
+NEEDED["page"] = NEEDED["window"]
+
+
+def missing(kind, args):
+    gone = [c for c in NEEDED[kind] if not shutil.which(c)]
+    if not Path("/usr/lib/speech-dispatcher-modules/sd_generic").exists():
+        gone.append("sd_generic (speech-dispatcher)")
+    if kind == "window" and not (args.bin / "kravit").exists():
+        gone.append(f"{args.bin}/kravit")
+    if kind == "page":
+        if not chromium():
+            gone.append("chromium")
+        if not args.site or not (args.site / "index.html").exists():
+            gone.append(f"the site ({args.site}/index.html)")
+    return gone
+
+
+def print_transcript(title, session):
+    heard = session.heard()
+    print(f"# transcript: {title}")
+    start = heard[0][0] if heard else 0
+    for when, language, text in heard:
+        print(f"#   {when - start:7.2f}  {language}  {text}")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--bin", type=Path, required=True)
+    parser.add_argument("--data", type=Path, required=True)
+    parser.add_argument("--site", type=Path)
+    parser.add_argument("--print", action="store_true")
+    parser.add_argument("--game-speech", action="store_true")
+    parser.add_argument("--keep", action="store_true", help="keep each session's folder")
+    parser.add_argument("names", nargs="*")
+    args = parser.parse_args()
+    chosen = [s for s in SCENARIOS if not args.names or any(n in s[0] for n in args.names)]
+    print("TAP version 13")
+    print(f"1..{len(chosen)}")
+    passed = failed = skipped = 0
+    for number, (title, run, kind) in enumerate(chosen, 1):
+        gone = missing(kind, args)
+        if gone:
+            print(f"ok {number} - {title} # SKIP missing: {', '.join(gone)}")
+            skipped += 1
+            continue
+        started = time.monotonic()
+        session = Session()
+        error = None
+        try:
+            session.start()
+            # Cyrillic on the keyboard's second group, as a Russian
+            # player's keyboard has it: xdotool types it by its own keys.
+            subprocess.run(["setxkbmap", "-layout", "us,ru"], env=session.env, check=True)
+            scenario = Scenario(session, args)
+            run(scenario)
+            if scenario.failures:
+                raise Failure("\n".join(scenario.failures))
+        except Failure as e:
+            error = str(e)
+        except NotReady as e:
+            error = f"not ready: {e}"
+        except Exception:
+            error = traceback.format_exc()
+        finally:
+            session.close()
+        seconds = time.monotonic() - started
+        if error is None:
+            print(f"ok {number} - {title} ({seconds:.1f} s)")
+            passed += 1
+        else:
+            print(f"not ok {number} - {title} ({seconds:.1f} s)")
+            for line in error.splitlines():
+                print(f"#   {line}")
+            print(f"#   the session's files: {session.root}")
+            failed += 1
+        if args.print or error is not None:
+            print_transcript(title, session)
+        if error is None and not args.keep:
+            shutil.rmtree(session.root, ignore_errors=True)
+    print(f"# pass {passed}")
+    print(f"# fail {failed}")
+    print(f"# skipped {skipped}")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
