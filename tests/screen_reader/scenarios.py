@@ -82,9 +82,12 @@ class Scenario:
         subprocess.run(["xdotool", *words], env=self.s.env, check=True,
                        stdout=subprocess.DEVNULL)
 
-    def key(self, name):
+    # Keys, one after the other: a step that the lines heard after the
+    # first are checked for.
+    def key(self, *names):
         self.mark = len(self.s.heard())
-        self.xdotool("key", name)
+        for name in names:
+            self.xdotool("key", name)
 
     def type(self, text):
         self.mark = len(self.s.heard())
@@ -249,8 +252,7 @@ def window_orca_then_game(sc):
     _, refusal = sc.refuse(letter)
     sc.key("F2")
     sc.hear([refusal])
-    sc.key("F10")
-    sc.key("Return")
+    sc.key("F10", "Return")
     sc.hear(GAVE_UP)
     sc.key("space")
     sc.hear(MENU)
@@ -315,8 +317,18 @@ def open_page(sc):
             "--disable-renderer-backgrounding", f"--app={url}"]
     if os.getuid() == 0:
         argv.append("--no-sandbox")
-    sc.s.spawn("chromium", argv)
+    browser = sc.s.spawn("chromium", argv)
     sc.mark = len(sc.s.heard())
+
+    def window():
+        if browser.poll() is not None:
+            raise Failure("Chromium ended: " + sc.s.log("chromium").read_text(errors="replace"))
+        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "chromium"],
+                             env=sc.s.env, capture_output=True, text=True).stdout.split()
+        return out[-1] if out else None
+
+    # The keys go to the window that has the focus: the page's.
+    sc.xdotool("windowactivate", "--sync", wait_until(window, "Chromium's window"))
     sc.hear(["Кравит. Нажмите любую клавишу, чтобы пропустить заставку."], exactly=False,
             within=60.0)
 
@@ -324,13 +336,16 @@ def open_page(sc):
 def page_menu_and_turn(sc):
     """The menu's burst in screen order, Down, the game's start, a turn."""
     open_page(sc)
+    # Each step checked, and the next taken whatever the last one heard:
+    # the keys lead to the same screens.
     sc.key("space")
-    sc.hear(MENU)
+    sc.also(sc.hear, MENU)
     sc.key("Down")
-    sc.hear(["Игра, 2 из 4"])
+    sc.also(sc.hear, ["Игра, 2 из 4"])
     sc.key("Return")
-    sc.hear(GAME_START)
-    sc.play_turn()
+    sc.also(sc.hear, GAME_START)
+    sc.quiet()
+    sc.also(sc.play_turn)
 
 
 def page_repeats(sc):
@@ -351,20 +366,19 @@ def page_repeats(sc):
     word, refusal = sc.refuse(letter)
     state = f"Вам на «{letter.upper()}». Вы назвали 1 город, компьютер 2 города. Ваш ход."
 
-    def again(keys, line, what):
-        for k in keys:
-            sc.key(k)
+    def again(press, line, what):
+        press()
         try:
             sc.hear([line])
         except Failure as e:
             raise Failure(f"{what}: {e}")
 
-    sc.also(again, ["Cyrillic_a" if word.startswith("а") else "Cyrillic_be"] * 3 + ["Return"],
-            refusal, "the same refusal a second time")
+    sc.also(again, lambda: (sc.type(word), sc.key("Return")), refusal,
+            "the same refusal a second time")
     for n in (1, 2):
-        sc.also(again, ["F2"], refusal, f"F2, {n}")
+        sc.also(again, lambda: sc.key("F2"), refusal, f"F2, {n}")
     for n in (1, 2):
-        sc.also(again, ["F4"], state, f"F4, {n}")
+        sc.also(again, lambda: sc.key("F4"), state, f"F4, {n}")
 
 
 SCENARIOS = [
