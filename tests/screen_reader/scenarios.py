@@ -20,11 +20,10 @@ import subprocess
 import sys
 import time
 import traceback
+import unicodedata
 from pathlib import Path
 
 from session import NotReady, Session, wait_until
-
-HERE = Path(__file__).resolve().parent
 
 # A step's lines within this long; the game answers in milliseconds and
 # Orca in a fraction of a second, a loaded machine in a few.
@@ -51,9 +50,14 @@ def handed_on(city):
     return letters[-1] if letters else ""
 
 
-def asked(line):
-    m = re.fullmatch(r"Вам на «(.)»", line)
-    return m.group(1).lower() if m else None
+def heard(lines):
+    """Lines as a listener tells them apart: in one text, the full stops
+    that end sentences and the characters of no sound (the page's mark of
+    a repeat, a zero-width space) left out, so that lines said one by one
+    and the same lines said as one message read the same."""
+    text = " ".join(line.strip() for line in lines)
+    text = "".join(c for c in text if unicodedata.category(c) != "Cf")
+    return re.sub(r"\.(?=\s|$)", "", text)
 
 
 def wrong_word(letter):
@@ -82,16 +86,17 @@ class Scenario:
         subprocess.run(["xdotool", *words], env=self.s.env, check=True,
                        stdout=subprocess.DEVNULL)
 
-    # Keys, one after the other: a step that the lines heard after the
-    # first are checked for.
-    def key(self, *names):
+    # A key: a step, whose lines are those heard after it.
+    def key(self, name):
         self.mark = len(self.s.heard())
-        for name in names:
-            self.xdotool("key", name)
+        self.xdotool("key", name)
 
+    # Typed letter by letter; whatever the typing makes heard is heard
+    # before the next step begins.
     def type(self, text):
         self.mark = len(self.s.heard())
         self.xdotool("type", "--delay", "40", text)
+        self.quiet()
 
     # The lines heard since the step began, Orca's echo of keys left out
     # when `echo` is false.
@@ -100,45 +105,35 @@ class Scenario:
         return [l for l in lines if echo or not KEY_ECHO.match(l.strip())]
 
     def hear(self, wanted, exactly=True, within=HEARD_WITHIN):
-        """Waits until the step's lines hold `wanted` in order (each a text
-        or a function of one that says whether it fits) and gives them;
-        with `exactly`, nothing else of the game's may come between or
-        after within the step."""
-        def fits(want, line):
-            return want(line) if callable(want) else want == line
+        """Waits until the step's speech holds the lines `wanted`, in
+        order; with `exactly`, nothing else of the game's may come before,
+        between or after them within the step. Lines are compared as
+        heard(): one message may carry several."""
+        want = heard(wanted)
 
-        def matched():
-            lines = self.since()
-            found, i = [], 0
-            for line in lines:
-                if i < len(wanted) and fits(wanted[i], line):
-                    found.append(line)
-                    i += 1
-            return found if i == len(wanted) else None
-
-        def settled():
-            # Every line wanted that is a text heard, but not in order: no
-            # use waiting longer once the speech is quiet.
-            texts = [w for w in wanted if isinstance(w, str)]
-            if len(texts) == len(wanted) and all(t in self.since() for t in texts):
+        def got():
+            now = heard(self.since())
+            if want in now:
+                return True
+            # Every line there but not in that order: no use waiting once
+            # the speech is quiet.
+            if all(heard([w]) in now for w in wanted):
                 self.quiet()
-                return matched() or "out of order"
-            return matched()
+                now = heard(self.since())
+                return True if want in now else "out of order"
+            return None
 
         try:
-            found = wait_until(settled, "the lines wanted", within)
-            if found == "out of order":
+            if wait_until(got, "the lines wanted", within) != True:
                 raise NotReady("out of order")
         except NotReady:
-            raise Failure(f"wanted, in order: {describe(wanted)}\nheard: {self.since(echo=True)}")
+            raise Failure(f"wanted, in order: {wanted}\nheard: {self.since(echo=True)}")
         if exactly:
-            # A moment for anything more this step makes the game say: the
-            # lines after the last wanted one are looked at again once the
-            # speech has been quiet for half a second.
+            # A moment for anything more the step makes the game say: the
+            # end of the burst, once the speech has been quiet a while.
             self.quiet()
-            if self.since() != found:
-                raise Failure(f"wanted exactly: {describe(wanted)}\nheard: {self.since(echo=True)}")
-        return found
+            if heard(self.since()) != want:
+                raise Failure(f"wanted exactly: {wanted}\nheard: {self.since(echo=True)}")
 
     def quiet(self, for_seconds=0.5):
         """Until nothing new has been heard for `for_seconds`: the end of a
@@ -151,49 +146,28 @@ class Scenario:
             if n != count:
                 count, since = n, time.monotonic()
 
-    def times(self, line):
-        return self.since().count(line)
-
-    def hear_times(self, line, n, within=HEARD_WITHIN):
-        try:
-            wait_until(lambda: self.times(line) >= n, f"{line!r} {n} times", within)
-        except NotReady:
-            raise Failure(f"wanted {line!r} {n} times\nheard: {self.since(echo=True)}")
-        self.quiet()
-        if self.times(line) != n:
-            raise Failure(f"wanted {line!r} {n} times\nheard: {self.since(echo=True)}")
-
-    # A turn from the letter «А»: the player's city, the computer's on the
-    # letter it hands on, the letter the computer's hands on asked.
-    # With `ordered` false the two may come in either order (for a
-    # scenario that checks what follows).
-    def play_turn(self, city="абакан", ordered=True):
+    # A turn: the player's city, then the computer's on the letter it
+    # hands on and the letter the computer's hands on asked, nothing else.
+    def play_turn(self, city="абакан"):
         self.type(city)
         self.key("Return")
+        turn = re.compile(r"(?P<answer>[^«»]+?) Вам на «(?P<letter>.)»")
 
-        def is_answer(line):
-            return line[:1].lower() == handed_on(city) and "«" not in line and not line.startswith("Не ")
+        def answered():
+            return turn.fullmatch(heard(self.since()))
 
-        def is_letter(line):
-            return asked(line) is not None
-
-        if ordered:
-            answer, letter = self.hear([is_answer, is_letter])
-        else:
-            def both():
-                lines = self.since()
-                a = [l for l in lines if is_answer(l)]
-                b = [l for l in lines if is_letter(l)]
-                return (a[-1], b[-1]) if a and b else None
-            try:
-                wait_until(both, "the computer's city and the letter", HEARD_WITHIN)
-            except NotReady:
-                raise Failure(f"no city and letter heard after {city}: {self.since(echo=True)}")
-            self.quiet()
-            answer, letter = both()
-        if asked(letter) != handed_on(answer):
-            raise Failure(f"the computer said {answer!r}, then asked {letter!r}")
-        return asked(letter)
+        try:
+            wait_until(answered, "the computer's city and the letter", HEARD_WITHIN)
+        except NotReady:
+            raise Failure(f"after {city}, no city and letter heard: {self.since(echo=True)}")
+        self.quiet()
+        m = answered()
+        if not m:
+            raise Failure(f"after {city}, more than a city and a letter: {self.since(echo=True)}")
+        answer, letter = m["answer"], m["letter"].lower()
+        if answer[:1].lower() != handed_on(city) or letter != handed_on(answer):
+            raise Failure(f"after {city}, the computer said {answer!r} and asked «{letter}»")
+        return letter
 
     def refuse(self, letter):
         word = wrong_word(letter)
@@ -204,18 +178,17 @@ class Scenario:
         return word, refusal
 
 
-def describe(wanted):
-    return [w if isinstance(w, str) else "(a line that fits)" for w in wanted]
-
-
 # -- the game in its window --------------------------------------------------
 
 def start_game(sc, extra=()):
-    """The game alone in a folder with the city lists (no title program
-    beside it, so the menu comes at once), its window found and focused."""
+    """The game in a folder with the city lists and its speech helper
+    where the build has one, but no title program (so the menu comes at
+    once); its window found and focused."""
     folder = sc.s.root / "game"
     folder.mkdir()
-    shutil.copy(sc.args.bin / "kravit", folder / "kravit")
+    for program in ("kravit", "kravit-speech"):
+        if (sc.args.bin / program).exists():
+            shutil.copy(sc.args.bin / program, folder / program)
     for f in sc.args.data.glob("*.dat"):
         shutil.copy(f, folder / f.name)
     env = dict(sc.s.env, KRAVIT_HOST="window", SDL_AUDIODRIVER="dummy")
@@ -252,30 +225,30 @@ def window_orca_then_game(sc):
     _, refusal = sc.refuse(letter)
     sc.key("F2")
     sc.hear([refusal])
-    sc.key("F10", "Return")
+    sc.key("F10")
+    sc.hear(["Сдаться? Игра закончится после Enter."])
+    sc.key("Return")
     sc.hear(GAVE_UP)
     sc.key("space")
     sc.hear(MENU)
 
 
 def window_game_then_orca(sc):
-    """A game already in its window, silent, when Orca starts: from then on
-    the box's moves are heard."""
+    """A game already in its window, silent, when Orca starts: the game's
+    words come once Orca runs, and from then on the box's moves are
+    heard."""
     start_game(sc)
+    if sc.s.heard():
+        raise Failure(f"heard with no screen reader running: {sc.s.texts()}")
     sc.s.start_orca()
-    # The game may notice Orca a moment after Orca's first words: a Down
-    # before that moves the box unheard, so a few Downs, each waited on.
-    heard = None
-    for _ in range(5):
-        sc.key("Down")
-        try:
-            heard = wait_until(lambda: [l for l in sc.since() if l.endswith(" из 4")], "a menu item",
-                               3.0)
-            break
-        except NotReady:
-            continue
-    if not heard:
-        raise Failure(f"no menu item heard after Orca started and Down: {sc.s.texts()}")
+    try:
+        wait_until(lambda: any(language == "ru" for _, language, _ in sc.s.heard()),
+                   "the game's first words", HEARD_WITHIN)
+    except NotReady:
+        raise Failure(f"the game said nothing once Orca ran: {sc.s.texts()}")
+    sc.quiet()
+    sc.key("Down")
+    sc.hear(["Игра, 2 из 4"])
 
 
 # -- the site in Chromium ------------------------------------------------------
@@ -362,7 +335,7 @@ def page_repeats(sc):
     sc.key("Return")
     sc.hear(["Вам на «А»"], exactly=False)
     sc.quiet()
-    letter = sc.play_turn(ordered=False)
+    letter = sc.play_turn()
     word, refusal = sc.refuse(letter)
     state = f"Вам на «{letter.upper()}». Вы назвали 1 город, компьютер 2 города. Ваш ход."
 
