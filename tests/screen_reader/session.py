@@ -145,7 +145,6 @@ class Session:
             "LANG": "C.UTF-8",
             # Settings in memory: nothing of the machine's dconf is read or written.
             "GSETTINGS_BACKEND": "memory",
-            "NO_AT_BRIDGE": "0",
         })
         self._start_display()
         self._write_speech_configuration()
@@ -187,8 +186,9 @@ class Session:
         orca.mkdir(parents=True, exist_ok=True)
         (orca / "user-settings.conf").write_text(ORCA_SETTINGS)
 
+    # The bus says its address once it listens; the accessibility bus's
+    # launcher is one of its services, started when Orca asks for it.
     def _start_bus(self):
-        address_file = self.root / "bus.address"
         read, write = os.pipe()
         self.spawn("dbus", ["dbus-daemon", "--session", "--nofork", "--nosyslog",
                             f"--address=unix:path={self.root / 'runtime' / 'bus'}",
@@ -198,7 +198,6 @@ class Session:
             address = pipe.readline().decode().strip()
         if not address:
             raise NotReady(f"the session bus gave no address: {self.log('dbus').read_text()}")
-        address_file.write_text(address + "\n")
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
 
     def _start_speech_dispatcher(self):
