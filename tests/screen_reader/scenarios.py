@@ -238,7 +238,7 @@ def window_game_then_orca(sc):
     words come once Orca runs, and from then on the box's moves are
     heard."""
     start_game(sc)
-    if sc.s.heard():
+    if sc.s.heard() and not sc.args.game_speech:
         raise Failure(f"heard with no screen reader running: {sc.s.texts()}")
     sc.s.start_orca()
     try:

@@ -242,7 +242,15 @@ class Session:
         """Starts Orca as a player would by hand and waits for its first
         words, which say that its speech works."""
         before = len(self.heard())
-        self.orca = self.spawn("orca", ["orca", "--replace", "--debug-file",
+        # Orca refuses to start where another of this user's runs (it asks
+        # pgrep, machine-wide), and --replace would kill those: in a
+        # process namespace of its own it sees none but itself, and the
+        # machine's or another session's Orca is left alone. Its bus and X
+        # connections are sockets, which the namespace does not change.
+        alone = ["unshare", "--pid", "--kill-child", "--mount-proc"]
+        if os.getuid() != 0:
+            alone.insert(1, "--map-current-user")
+        self.orca = self.spawn("orca", [*alone, "orca", "--debug-file",
                                         str(self.root / "orca.debug")])
         wait_until(lambda: len(self.heard()) > before or self.orca.poll() is not None,
                    "Orca's first words", within)
