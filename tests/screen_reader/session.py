@@ -71,6 +71,10 @@ ORCA_SETTINGS = """{
 """
 
 
+# What Orca says once it has started.
+ORCA_STARTED = "Screen reader on."
+
+
 class NotReady(Exception):
     pass
 
@@ -240,7 +244,9 @@ class Session:
 
     def start_orca(self, within=READY_WITHIN):
         """Starts Orca as a player would by hand and waits for its first
-        words, which say that its speech works."""
+        words, which say that its speech works (in English: the session's
+        locale is C.UTF-8); a game that hears of Orca may speak before
+        them."""
         before = len(self.heard())
         # Orca refuses to start where another of this user's runs (it asks
         # pgrep, machine-wide), and --replace would kill those: in a
@@ -252,7 +258,7 @@ class Session:
             alone.insert(1, "--map-current-user")
         self.orca = self.spawn("orca", [*alone, "orca", "--debug-file",
                                         str(self.root / "orca.debug")])
-        wait_until(lambda: len(self.heard()) > before or self.orca.poll() is not None,
+        wait_until(lambda: ORCA_STARTED in self.texts()[before:] or self.orca.poll() is not None,
                    "Orca's first words", within)
         if self.orca.poll() is not None:
             raise NotReady("Orca ended: " + self.log("orca").read_text(errors="replace"))
