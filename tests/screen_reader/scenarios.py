@@ -73,6 +73,7 @@ class Scenario:
         self.args = args
         self.mark = 0  # where the step being checked began in the transcript
         self.failures = []  # of the steps run with also()
+        self.typing_heard = False
 
     def also(self, step, *arguments):
         """Runs a step whose failure leaves the next ones worth checking:
@@ -91,12 +92,16 @@ class Scenario:
         self.mark = len(self.s.heard())
         self.xdotool("key", name)
 
-    # Typed letter by letter; whatever the typing makes heard is heard
-    # before the next step begins.
+    # Typed letter by letter, a step of its own: the window says each
+    # letter as it is typed (typing_heard); in the page Orca echoes the
+    # keys itself.
     def type(self, text):
         self.mark = len(self.s.heard())
         self.xdotool("type", "--delay", "40", text)
-        self.quiet()
+        if self.typing_heard:
+            self.hear(list(text))
+        else:
+            self.quiet()
 
     # The lines heard since the step began, Orca's echo of keys left out
     # when `echo` is false.
@@ -213,6 +218,7 @@ def window_orca_then_game(sc):
     """Orca started by hand, then the game: its menu, Down, a turn, a
     refusal and F2's repeat of it, F10 and Enter giving up, the ending,
     and the menu again, each heard as the game says it and nothing else."""
+    sc.typing_heard = True
     sc.s.start_orca()
     sc.mark = len(sc.s.heard())
     start_game(sc)

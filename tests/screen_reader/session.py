@@ -18,8 +18,9 @@ from pathlib import Path
 READY_WITHIN = 60.0
 
 # The output module's one command: the time, the language asked for and
-# the text, one line each, appended. speech-dispatcher's generic module
-# puts the text in single quotes itself, quoting any quote in it.
+# the text, one line each, appended. The module's command line has the
+# text in single quotes, and the module writes each quote in the text as
+# '\'' there, so that any text reaches the script as it was said.
 SAY_SCRIPT = """#!/bin/sh
 # A line of text to the transcript; new lines in the text become spaces
 # so that each message is one line.
