@@ -395,7 +395,10 @@ def print_transcript(title, session):
     print(f"# transcript: {title}")
     start = heard[0][0] if heard else 0
     for when, language, text in heard:
-        print(f"#   {when - start:7.2f}  {language}  {text}")
+        # A character of no sound (the page's mark of a repeat) shown.
+        shown = "".join(f"<U+{ord(c):04X}>" if unicodedata.category(c) == "Cf" else c
+                        for c in text)
+        print(f"#   {when - start:7.2f}  {language}  {shown}")
 
 
 def main():
