@@ -5,10 +5,15 @@
 set -eu
 packages="cmake g++ make pkg-config libsdl2-dev libpng-dev console-cyrillic dpkg-dev file"
 web="emscripten node-acorn"
+# Orca heard through speech-dispatcher's generic module (its own package),
+# on a desktop of the tests' own: the accessibility bus, a window manager,
+# the keyboard's Russian group.
+screen_reader="orca speech-dispatcher python3-speechd at-spi2-core openbox x11-xkb-utils"
 case "${1:-}" in
   --test) packages="$packages libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-apps \
     libgeonames-common clang clang-format libclang-rt-14-dev lintian appstream desktop-file-utils \
-    $web chromium firefox-esr webkit2gtk-driver pulseaudio pulseaudio-utils dbus-daemon" ;;
+    $web chromium firefox-esr webkit2gtk-driver pulseaudio pulseaudio-utils dbus-daemon \
+    $screen_reader" ;;
   --web) packages="cmake make console-cyrillic $web" ;;
 esac
 # The browser tests' driver runs on Node with npm, from Debian unless the

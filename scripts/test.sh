@@ -2,33 +2,34 @@
 # Sets up, builds everything from nothing and runs the whole test suite:
 # plainly, under the address and undefined-behaviour sanitizers, the tests
 # that start threads under the thread sanitizer, the three fuzzers for a
-# bounded time, the Debian package as a player would install it, and the
-# browser's site in headless browsers against the native build.
+# bounded time, the Debian package as a player would install it, the
+# browser's site in headless browsers against the native build, and the
+# game and the site heard through a real screen reader (Orca).
 #
 #   sh scripts/test.sh [--again] [STAGE ...]
 #
-# A STAGE is native, asan, tsan, fuzz, package or browser; none means all
-# of them. --again keeps the build trees and builds only what changed, for
-# a developer repeating a stage; without it every tree is built afresh, as
-# CI does.
+# A STAGE is native, asan, tsan, fuzz, package, browser or screen-reader;
+# none means all of them. --again keeps the build trees and builds only
+# what changed, for a developer repeating a stage; without it every tree
+# is built afresh, as CI does.
 #
 # The builds and test selections are CMakePresets.json's; a test binary's
 # CTest labels say which runs take it (`threads`, `window`). The trees are
 # built side by side, sharing one pool of compile jobs; then the stages
 # run one after another, but for the fuzzers and the package check, which
 # run beside the sanitizer's tests that open no window and are shown whole
-# once they have ended. The browser's stage comes last. A line
+# once they have ended. The browser's stages come last. A line
 # "== ..." opens each stage and one result line closes it; the last line
 # is the whole run's "N passed, N failed". Every stage runs even when
 # another failed; the exit status is non-zero when anything failed.
 set -u
 cd "$(dirname "$0")/.." || exit 2
-all="native asan tsan fuzz package browser"
+all="native asan tsan fuzz package browser screen-reader"
 again=0 stages=""
 for arg; do
   case $arg in
     --again) again=1 ;;
-    native|asan|tsan|fuzz|package|browser) stages="$stages $arg" ;;
+    native|asan|tsan|fuzz|package|browser|screen-reader) stages="$stages $arg" ;;
     *) echo "usage: sh scripts/test.sh [--again] [$(echo $all | tr ' ' '|') ...]" >&2; exit 2 ;;
   esac
 done
@@ -180,7 +181,7 @@ trees_of() {  # stage
     tsan) echo tsan ;;
     fuzz) echo fuzz ;;
     package) echo pkg ;;
-    browser) echo "test web" ;;
+    browser|screen-reader) echo "test web" ;;
   esac
 }
 
@@ -273,6 +274,11 @@ live_stage tsan tsan tsan ctest "$tsan" ctest_preset tsan
 # headless host.
 live_stage browser "test web" browser tap "browser site (build-web) and its tests" \
   sh tests/web/run.sh build-web/site build-test/bin
+# Orca reading the game's window and the site, each scenario on a desktop
+# session of its own (its own X server, bus and speech-dispatcher): it
+# needs no display of this run's.
+live_stage screen-reader "test web" screen_reader tap "the game and the site through Orca (build-test, build-web)" \
+  sh tests/screen_reader/run.sh
 
 [ -z "$failed_stages" ] || echo "failed: $failed_stages"
 echo "$passed passed, $failed failed ($(($(date +%s) - run_start)) s)"
