@@ -22,6 +22,7 @@
 
 #include "console/host/kit/window_config.h"
 #include "console/host/window/window_host.h"
+#include "ctrl_f9.h"
 #include "fake_session_bus.h"
 #include "scoped_environment.h"
 #include "support/shell_tools.h"
@@ -223,20 +224,6 @@ class FollowingTheScreenReader : public ::testing::Test {
   std::optional<kravit_test::FakeSessionBus> bus_;
 };
 
-void press_ctrl_f9() {
-  SDL_Event down{};
-  down.type = SDL_KEYDOWN;
-  down.key.state = SDL_PRESSED;
-  down.key.keysym.scancode = SDL_SCANCODE_F9;
-  down.key.keysym.sym = SDLK_F9;
-  down.key.keysym.mod = KMOD_LCTRL;
-  SDL_PushEvent(&down);
-  SDL_Event up = down;
-  up.type = SDL_KEYUP;
-  up.key.state = SDL_RELEASED;
-  SDL_PushEvent(&up);
-}
-
 // GNOME's switch, then Orca by hand: speech comes and goes with them, says
 // it has come, and is not remembered as a choice.
 TEST_F(FollowingTheScreenReader, SpeechComesAndGoesWithTheReader) {
@@ -296,7 +283,7 @@ TEST_F(FollowingTheScreenReader, TheChoiceWins) {
     if (!host) GTEST_SKIP() << "SDL cannot open a window here";
     host->run([&] {
       if (c.ctrl_f9) {
-        press_ctrl_f9();
+        kravit_test::press_ctrl_f9();
         EXPECT_TRUE(speech_becomes(*host, true));
       }
       EXPECT_TRUE(bus().tell("ScreenReaderEnabled true"));

@@ -18,6 +18,7 @@
 
 #include "console/host/kit/window_config.h"
 #include "console/host/window/window_host.h"
+#include "ctrl_f9.h"
 #include "fake_session_bus.h"
 #include "scoped_environment.h"
 #include "support/test_files.h"
@@ -81,20 +82,6 @@ class WindowSpeech : public ::testing::Test {
   kravit_test::ScopedEnvironment environment_;
 };
 
-void press_f9() {
-  SDL_Event down{};
-  down.type = SDL_KEYDOWN;
-  down.key.state = SDL_PRESSED;
-  down.key.keysym.scancode = SDL_SCANCODE_F9;
-  down.key.keysym.sym = SDLK_F9;
-  down.key.keysym.mod = KMOD_LCTRL;
-  SDL_PushEvent(&down);
-  SDL_Event up = down;
-  up.type = SDL_KEYUP;
-  up.key.state = SDL_RELEASED;
-  SDL_PushEvent(&up);
-}
-
 // F9 off: the window says so, cutting off what is being read, and what
 // comes is not read. F9 on: the window says so, cutting in, and reads on.
 // The choice is remembered; the key never reaches the program.
@@ -105,11 +92,11 @@ TEST_F(WindowSpeech, CtrlF9TurnsItOffAndOnAndTheWindowRemembersIt) {
   host->run([&] {
     host->announce("Правила, 1 из 4", Urgency::polite);
     EXPECT_TRUE(said(*host, "say message Правила, 1 из 4"));
-    press_f9();
+    kravit_test::press_ctrl_f9();
     EXPECT_TRUE(said(*host, "say message Речь выключена"));
     host->announce("Игра, 2 из 4", Urgency::urgent);
     host->announce("Выход, 4 из 4", Urgency::polite);
-    press_f9();
+    kravit_test::press_ctrl_f9();
     EXPECT_TRUE(said(*host, "say message Речь включена"));
     host->announce("Добавить город, 3 из 4", Urgency::urgent);
     EXPECT_TRUE(said(*host, "say message Добавить город, 3 из 4"));
@@ -138,7 +125,7 @@ TEST_F(WindowSpeech, TheTypingIsHeardWhileOnAndCtrlF9MendsAFailedSpeech) {
       host->wait(host->now() + kUnitsPerSecond / 20);
     EXPECT_FALSE(host->speech_on()) << "a refused connection left speech on";
     host->echo(Host::Echo::typed, "к");
-    press_f9();
+    kravit_test::press_ctrl_f9();
     EXPECT_TRUE(said(*host, "say message Речь включена"));
     EXPECT_TRUE(host->speech_on());
     host->echo(Host::Echo::typed, "м");
