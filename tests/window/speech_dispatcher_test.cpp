@@ -325,7 +325,8 @@ TEST_F(SpeechTest, TheTypingIsReadAtOnce) {
   EXPECT_EQ(lines_of(log()),
             (Lines{"open kravit main autospawn=1", "language ru", "char important м",
                    "key important space", "key important backspace", "char important а",
-                   "key important escape", "say message Ваш город?", "cancel", "close"}));
+                   "key important escape", "say important Москва", "say message Ваш город?",
+                   "cancel", "close"}));
 }
 
 // A server started again meanwhile (as players do to mend it) is reached

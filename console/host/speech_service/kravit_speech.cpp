@@ -86,6 +86,7 @@ class Client {
       return say_(connection_, kMessagePriority, text.c_str()) >= 0;
     if (word == protocol::kChar) return char_(connection_, kImportantPriority, text.c_str()) == 0;
     if (word == protocol::kKey) return key_(connection_, kImportantPriority, text.c_str()) == 0;
+    if (word == protocol::kEcho) return say_(connection_, kImportantPriority, text.c_str()) >= 0;
     return true;  // an order of a later game: nothing to do
   }
 

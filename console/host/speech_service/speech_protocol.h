@@ -8,6 +8,7 @@
 //   hush           cancel what is being read or waiting
 //   char C         read the one character C at once (a key typed)
 //   key NAME       read the key NAME at once ("backspace", "space")
+//   echo TEXT      read TEXT at once, never cut off (what a key cleared)
 //   quit           close the connection and end
 // and one answer a line back:
 //   ready          connected: orders are taken now
@@ -30,6 +31,7 @@ inline constexpr std::string_view kUrgent = "urgent";
 inline constexpr std::string_view kHush = "hush";
 inline constexpr std::string_view kChar = "char";
 inline constexpr std::string_view kKey = "key";
+inline constexpr std::string_view kEcho = "echo";
 inline constexpr std::string_view kQuit = "quit";
 
 inline constexpr std::string_view kReady = "ready";

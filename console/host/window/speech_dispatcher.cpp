@@ -408,7 +408,9 @@ void SpeechDispatcher::echo(Host::Echo what, std::string_view text) {
       character();
       break;
     case Host::Echo::cleared:
+      // The line the player has lost, so that it can be typed again.
       state_->quick.push_back({protocol::kKey, "escape"});
+      if (!text.empty()) state_->quick.push_back({protocol::kEcho, std::string(text)});
       break;
   }
   state_->wake();
