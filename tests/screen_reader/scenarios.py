@@ -33,6 +33,7 @@ MENU = ["Программа KRAVIT приветствует вас.", "Прав�
         "Правила, 1 из 4"]
 GAME_START = ["KRAVIT", "Москва", "Вам на «А»"]
 GAVE_UP = ["Компьютер выиграл!!!!!", "Вы сдались. Нажмите любую клавишу, чтобы вернуться в меню."]
+FAREWELL = ["До свидания!"]
 
 # Orca echoes each key the player presses in the browser by its name
 # ("return", "space", "F2", a letter of the first keyboard group): none
@@ -237,6 +238,18 @@ def window_orca_then_game(sc):
     sc.hear(GAVE_UP)
     sc.key("space")
     sc.hear(MENU)
+    leave(sc)
+
+
+# From the menu's first item down to "Выход", and out: the farewell heard
+# over the tune (and in the page, once the game has ended, the page's own
+# line).
+def leave(sc, then=()):
+    for item in ("Игра, 2 из 4", "Добавить город, 3 из 4", "Выход, 4 из 4"):
+        sc.key("Down")
+        sc.also(sc.hear, [item])
+    sc.key("Return")
+    sc.also(sc.hear, [*FAREWELL, *then])
 
 
 def window_game_then_orca(sc):
@@ -313,7 +326,9 @@ def open_page(sc):
 
 
 def page_menu_and_turn(sc):
-    """The menu's burst in screen order, Down, the game's start, a turn."""
+    """A whole game: the menu's burst in screen order, Down, the game's
+    start, a turn, F10 and Enter giving up, the ending, the menu again
+    and "Выход"."""
     open_page(sc)
     # Each step checked, and the next taken whatever the last one heard:
     # the keys lead to the same screens.
@@ -325,6 +340,13 @@ def page_menu_and_turn(sc):
     sc.also(sc.hear, GAME_START)
     sc.quiet()
     sc.also(sc.play_turn)
+    sc.key("F10")
+    sc.also(sc.hear, ["Сдаться? Игра закончится после Enter."])
+    sc.key("Return")
+    sc.also(sc.hear, GAVE_UP)
+    sc.key("space")
+    sc.also(sc.hear, MENU)
+    leave(sc, ["Игра окончена. Обновите страницу, чтобы сыграть снова."])
 
 
 def page_repeats(sc):
@@ -361,11 +383,12 @@ def page_repeats(sc):
 
 
 SCENARIOS = [
-    ("window: Orca first, then the game: menu, turn, refusal, F2, giving up", window_orca_then_game,
-     "window"),
+    ("window: Orca first, then the game: menu, turn, refusal, F2, giving up, the farewell",
+     window_orca_then_game, "window"),
     ("window: a game started before Orca is heard once Orca comes", window_game_then_orca,
      "window"),
-    ("page: the menu's burst in screen order and a turn", page_menu_and_turn, "page"),
+    ("page: a whole game, the menu's burst in screen order, giving up, the farewell",
+     page_menu_and_turn, "page"),
     ("page: a repeated refusal heard twice, F2 and F4 twice each", page_repeats, "page"),
 ]
 
