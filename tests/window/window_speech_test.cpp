@@ -20,6 +20,7 @@
 #include "console/host/window/window_host.h"
 #include "ctrl_f9.h"
 #include "fake_session_bus.h"
+#include "open_window_host.h"
 #include "scoped_environment.h"
 #include "support/test_files.h"
 
@@ -54,16 +55,7 @@ class WindowSpeech : public ::testing::Test {
   kravit_test::ScopedEnvironment& environment() { return environment_; }
 
   std::unique_ptr<Host> open(std::optional<bool> speech) {
-    try {
-      return make_window_host("KRAVIT", read_environment(), std::nullopt, speech);
-    } catch (const std::runtime_error&) {
-    }
-    environment_.set("SDL_VIDEODRIVER", "offscreen");
-    try {
-      return make_window_host("KRAVIT", read_environment(), std::nullopt, speech);
-    } catch (const std::runtime_error&) {
-      return nullptr;
-    }
+    return kravit_test::open_window_host(environment_, speech);
   }
 
   // Waits on the host's clock, so that its events go on, until the log
