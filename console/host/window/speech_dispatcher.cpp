@@ -154,13 +154,19 @@ class Helper {
   // failed.
   std::string take_answers() {
     char chunk[512];
+    bool closed = false;
     for (;;) {
       const ssize_t n = ::read(fd_, chunk, sizeof chunk);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-      if (n <= 0) return ended();
+      if (n <= 0) {
+        closed = true;
+        break;
+      }
       answers_.append(chunk, static_cast<std::size_t>(n));
     }
+    // Its last words before it ended ("failed WHY", then its exit) may come
+    // in the same read as the end: they tell why.
     for (std::size_t end; (end = answers_.find('\n')) != std::string::npos;) {
       const std::string line = answers_.substr(0, end);
       answers_.erase(0, end + 1);
@@ -170,7 +176,7 @@ class Helper {
       if (word == protocol::kOk) busy_ = false;
       if (!busy_) deadline_.reset();
     }
-    return {};
+    return closed ? ended() : std::string();
   }
 
   // Why it has not answered by its deadline, if it has not.
