@@ -74,6 +74,7 @@
     }
     readings.length = cells.length = 0;
     rowList.replaceChildren(...items);
+    rowList.hidden = true;
   }
   function row(index, text, rowCells = '') {
     if (!rowList.children[index]) return;
@@ -87,6 +88,9 @@
     const reading = whoseWords(index) ?? text;
     if (item.textContent !== reading) item.textContent = reading;
     item.hidden = text === '';
+    // A list with no row to read (a picture with no text) is no list at all.
+    if (!item.hidden) rowList.hidden = false;
+    else if (!rowList.hidden && ![...rowList.children].some(i => !i.hidden)) rowList.hidden = true;
   }
   // The columns the program named (whose city stands where, on the game's
   // page): a row whose words begin at those columns says whose each is.
