@@ -4,7 +4,7 @@
 # are not there yet; as root itself, else through sudo.
 set -eu
 packages="cmake g++ make pkg-config libsdl2-dev libpng-dev console-cyrillic dpkg-dev file"
-web="emscripten node-acorn"
+web="emscripten node-acorn terser"
 # Orca heard through speech-dispatcher's generic module (its own package),
 # on a desktop of the tests' own: the accessibility bus, a window manager,
 # the keyboard's Russian group.
