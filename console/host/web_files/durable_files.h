@@ -24,7 +24,9 @@ class PageFileSystem : public FileSystem {
 // reads the file fresh from IndexedDB; the unlock stores the files changed
 // and lets the lock go. A file another tab has stored since is read fresh
 // before it is opened. A change made outside a lock is stored when its file
-// is closed (or synced, linked, unlinked), before the program goes on.
+// is closed (or synced, linked, unlinked), before the program goes on. A
+// lock another tab keeps past its deadline is not had: the change is made
+// in the page alone and its store refused, as the program sees any store.
 class DurableFileSystem : public PageFileSystem {
  public:
   // Mounts the player's directory from IndexedDB at `root` (absolute);

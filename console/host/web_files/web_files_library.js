@@ -16,6 +16,10 @@ mergeInto(LibraryManager.library, {
     root: null,          // the mounted directory
     held: false,         // this page holds the lock (or has none to take)
     release: null,       // lets the site's lock go
+    using: false,        // the program's change (or store) wants the lock
+    unanswered: 0,       // stores past their deadline still out: the lock is theirs too
+    missed: null,        // the lock not had by its deadline: the error, until the change ends
+    readsOut: 0,         // reads past their deadline still out, queued behind another tab's store
     stale: {},           // path: true when another tab has stored it since
     channel: null,
     askedToPersist: false,
@@ -68,32 +72,73 @@ mergeInto(LibraryManager.library, {
       } catch (e) { /* no directory, nothing to read again */ }
     },
 
-    // The site's lock, then `then()`; a browser without locks has only
-    // this tab to keep in order.
+    // The site's lock, then `then(error)`: an error when another tab keeps
+    // it past the deadline (paused in a debugger, frozen, or its storage
+    // stuck), and the change then goes on in this page alone, its store
+    // refused. The request is withdrawn by its signal, so that a lock
+    // granted later is not held with nothing to do; polling with
+    // ifAvailable instead would never queue, and lose the lock to every
+    // tab that asks in time. A browser without locks has only this tab to
+    // keep in order.
     lock: function(then) {
-      if (KravitFiles.held) return then();
-      let granted = false;
+      KravitFiles.using = true;
+      if (KravitFiles.held) return then(null);
+      if (KravitFiles.missed) return then(KravitFiles.missed);
+      let over = false, timer = null;
       const grant = () => {
-        if (granted) return;
-        granted = true;
+        if (over) return;
+        over = true;
+        clearTimeout(timer);
         KravitFiles.held = true;
-        then();
+        then(null);
       };
       if (!navigator.locks || !navigator.locks.request) return grant();
+      const miss = () => {
+        if (over) return;
+        over = true;
+        if (withdraw) withdraw.abort();
+        const error = new Error(`the site's lock: another tab held it past ${KravitFiles.deadlineMs / 1000} s`);
+        error.lockMissed = true;
+        KravitFiles.missed = error;
+        console.warn(`kravit: ${error.message}; this change is not stored`);
+        KravitFiles.say('Города заняты другой вкладкой игры: добавленные здесь пропадут после перезагрузки.');
+        then(error);
+      };
+      // A read of this change has waited its deadline already, behind
+      // another tab's store: the lock is taken only if it is free now.
+      const now = KravitFiles.readsOut > 0;
+      const withdraw = !now && typeof AbortController === 'function' ? new AbortController() : null;
+      if (!now) timer = setTimeout(miss, KravitFiles.deadlineMs);
       try {
-        navigator.locks.request(KravitFiles.lockName, () => new Promise((release) => {
-          KravitFiles.release = release;
-          grant();
-        })).catch(grant);
+        const options = now ? { ifAvailable: true } : withdraw ? { signal: withdraw.signal } : {};
+        navigator.locks.request(KravitFiles.lockName, options, (lock) => {
+          if (!lock) return miss();
+          if (over) return undefined;  // too late, and not withdrawn: let it go at once
+          return new Promise((release) => {
+            KravitFiles.release = release;
+            grant();
+          });
+        }).catch(grant);  // withdrawn (then over already), or no locks for this page
       } catch (e) {
         grant();  // a page the browser gives no locks
       }
     },
     unlock: function() {
+      KravitFiles.using = false;
+      KravitFiles.missed = null;
+      KravitFiles.letGo();
+    },
+    // The lock goes once neither the program nor a store still out needs it.
+    letGo: function() {
+      if (KravitFiles.using || KravitFiles.unanswered > 0 || !KravitFiles.held) return;
       KravitFiles.held = false;
       const release = KravitFiles.release;
       KravitFiles.release = null;
       if (release) release();
+    },
+    // A line of the page's own to the player.
+    say: function(text) {
+      if (window.kravitPageParts) window.kravitPageParts.say(text);
     },
 
     // `start(done)` given `deadlineMs` to call `done(error, ...)`: then,
@@ -103,7 +148,9 @@ mergeInto(LibraryManager.library, {
       let over = false;
       const timer = setTimeout(() => {
         over = true;
-        then(new Error(`${what}: no answer within ${KravitFiles.deadlineMs / 1000} s`));
+        const error = new Error(`${what}: no answer within ${KravitFiles.deadlineMs / 1000} s`);
+        error.timedOut = true;
+        then(error);
       }, KravitFiles.deadlineMs);
       try {
         start((...results) => {
@@ -223,6 +270,9 @@ mergeInto(LibraryManager.library, {
     // Reads `path` from IndexedDB into the page's copy; a damaged record,
     // a refusal or no answer by the deadline leaves the page's copy as it is.
     refresh: function(path, then) {
+      // Outside the lock, a read would queue behind the one still out, and
+      // wait as long: the page's copy for now, read fresh next time.
+      if (KravitFiles.readsOut > 0 && !KravitFiles.held) return then();
       delete KravitFiles.stale[path];
       KravitFiles.database((error, db) => {
         if (error) {
@@ -235,23 +285,28 @@ mergeInto(LibraryManager.library, {
           request.onsuccess = () => { done(null, request.result); };
           request.onerror = (e) => { e.preventDefault(); done(request.error); };
         }, (error, record) => {
-          if (error) console.warn(`kravit: ${path} not read again: ${error}`);
-          else if (record !== undefined) {
+          if (error) {
+            console.warn(`kravit: ${path} not read again: ${error}`);
+            KravitFiles.stale[path] = true;
+            if (error.timedOut) KravitFiles.readsOut += 1;
+          } else if (record !== undefined) {
             const why = KravitFiles.damage(path, record);
             if (why) KravitFiles.skipDamaged(path, why);
             else KravitFiles.put(path, record);
           }
           then();
-        });
+        }, () => { KravitFiles.readsOut -= 1; });
       });
     },
 
     // The page's copies of `paths` in one transaction: a file written, a
     // missing one deleted; with `onlyMissing`, a file IndexedDB has already
-    // (undamaged) is read from it instead. `then(error)` once it is stored;
-    // a transaction unanswered by the deadline is given up (aborted, when
-    // it still can be) and told as a refusal.
-    store: function(paths, onlyMissing, then) {
+    // (undamaged) is read from it instead. `then(error)` once it is stored,
+    // or at the deadline, told as a refusal. A transaction unanswered by
+    // then is left to run, and keeps the site's lock until it ends: no tab
+    // changes the files meanwhile, so what it stores late is still right,
+    // and one that fails late is made again, fresh, once.
+    store: function(paths, onlyMissing, then, again) {
       const storeIn = (transaction, then) => {
         const store = transaction.objectStore(IDBFS.DB_STORE_NAME);
         let failed = null;
@@ -288,6 +343,29 @@ mergeInto(LibraryManager.library, {
           transaction.abort();
         }
       };
+      const told = (error) => {
+        if (error && error.name === 'InvalidStateError') KravitFiles.db = null;  // closed under us
+        if (!error && KravitFiles.channel) KravitFiles.channel.postMessage({ paths });
+      };
+      // What a store past its deadline brings at last; its refusal was told.
+      const late = (error) => {
+        told(error);
+        if (!error) {
+          console.warn(`kravit: stored late: ${paths.join(', ')}`);
+          KravitFiles.say('Города всё же сохранены.');
+        }
+        const settled = () => {
+          KravitFiles.unanswered -= 1;
+          KravitFiles.letGo();
+        };
+        if (!error || again) return settled();
+        console.warn(`kravit: a late store failed (${error}): made again`);
+        KravitFiles.store(paths, onlyMissing, (error) => {
+          // Unanswered in its turn, it says so itself when it ends.
+          if (!error) KravitFiles.say('Города всё же сохранены.');
+          settled();
+        }, true);
+      };
       KravitFiles.database((error, db) => {
         if (error) return then(error);
         let transaction = null;
@@ -295,13 +373,14 @@ mergeInto(LibraryManager.library, {
           transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
           storeIn(transaction, done);
         }, (error) => {
-          if (error && error.name === 'InvalidStateError') KravitFiles.db = null;  // closed under us
-          if (error && transaction) {
+          if (error && error.timedOut) {
+            KravitFiles.unanswered += 1;
+          } else if (error && transaction) {
             try { transaction.abort(); } catch (e) { /* over already */ }
           }
-          if (!error && KravitFiles.channel) KravitFiles.channel.postMessage({ paths });
+          told(error);
           then(error);
-        });
+        }, late);
       });
     },
 
@@ -315,8 +394,7 @@ mergeInto(LibraryManager.library, {
       try {
         const asked = storage.persisted ? storage.persisted() : Promise.resolve(false);
         asked.then((already) => already || storage.persist()).then((kept) => {
-          if (!kept && window.kravitPageParts)
-            window.kravitPageParts.say('Браузер может удалить ваши города, когда ему не хватит места.');
+          if (!kept) KravitFiles.say('Браузер может удалить ваши города, когда ему не хватит места.');
         }, () => {});
       } catch (e) { /* a browser that will not say */ }
     },
@@ -351,12 +429,15 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  // Takes the site's lock and reads the file at `path` fresh.
+  // Takes the site's lock and reads the file at `path` fresh; 1 when
+  // another tab kept the lock past the deadline.
   kravit_web_lock__deps: ['$KravitFiles'],
   kravit_web_lock: function(path) {
     return Asyncify.handleSleep((wakeUp) => {
       const where = UTF8ToString(path);
-      KravitFiles.lock(() => {
+      KravitFiles.lock((error) => {
+        // Without the lock the page's copy is all there is to change.
+        if (error) return wakeUp(1);
         KravitFiles.refresh(where, () => wakeUp(0));
       });
     });
@@ -382,12 +463,16 @@ mergeInto(LibraryManager.library, {
         if (release) KravitFiles.unlock();
         // The page keeps the file for this visit; the player is told that
         // the browser would not keep it for the next.
-        if (error && Module.kravitPage) Module.kravitPage.notStored(String(error));
+        // (Another tab's lock was told at its deadline.)
+        if (error && !error.lockMissed && Module.kravitPage) Module.kravitPage.notStored(String(error));
         if (!error && list.length && !onlyMissing) KravitFiles.persist();
         wakeUp(error ? 1 : 0);
       };
       if (!list.length) return finish(null);
-      KravitFiles.lock(() => KravitFiles.store(list, onlyMissing !== 0, finish));
+      KravitFiles.lock((error) => {
+        if (error) return finish(error);
+        KravitFiles.store(list, onlyMissing !== 0, finish);
+      });
     });
   },
 
