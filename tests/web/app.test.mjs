@@ -14,7 +14,7 @@ import { launch, recordConsole } from './lib/browser.mjs';
 import { repoRoot } from './lib/native.mjs';
 import { decodePng } from './lib/png.mjs';
 import { serve } from './lib/serve.mjs';
-import { pageUrl, siteDir, within } from './lib/setup.mjs';
+import { FAST_CLOCK, pageUrl, siteDir, within } from './lib/setup.mjs';
 
 const PICTURE_TIMEOUT = 60000;
 const LIMIT = { timeout: 300000 }; // a test that hangs fails instead
@@ -367,6 +367,124 @@ for (const engine of engines) describe(`${engine}: offline and new versions`, LI
       assert.equal(await page.$eval('#update', (e) => e.hidden), true);
     } finally {
       await page.close();
+    }
+  });
+});
+
+const changeSite = (dir) => {
+  writeFileSync(join(dir, 'web.css'), `${readFileSync(join(dir, 'web.css'), 'utf8')}\n/* changed */\n`);
+  rebuildWorker(dir);
+};
+const servesChanged = (page) => page.evaluate(() => fetch('web.css').then((r) => r.text()).then((t) => t.includes('changed')));
+const offered = (page, said) => page.waitForSelector('#update', { visible: true, timeout: PICTURE_TIMEOUT }).catch(withSaid(said));
+// A press of the offer that should reload: the page gone and a new one
+// there (a mark of the old one lost), or a failure well after any reload
+// would have begun.
+const RELOAD_TIMEOUT = 20000;
+async function pressedToReload(page) {
+  await page.bringToFront();
+  await page.evaluate(() => { window.kravitBeforeThePress = true; });
+  await page.click('#update-now');
+  for (let waited = 0; waited < RELOAD_TIMEOUT; waited += 200) {
+    await sleep(200);
+    const left = await page.evaluate(() => document.readyState === 'complete' && window.kravitBeforeThePress === undefined)
+      .catch(() => false); // mid-navigation
+    if (left) return;
+  }
+  throw new Error(`the press did not reload the page within ${RELOAD_TIMEOUT / 1000} s`);
+}
+
+for (const engine of engines) describe(`${engine}: the offer of a new version always does what it says`, LIMIT, () => {
+  let browser, copy, server;
+  before(async () => { browser = await launch({ engine }); });
+  after(async () => { await browser?.close(); });
+  // A site of its own for each test, on a port (an origin) of its own.
+  const fresh = async () => { copy = siteCopy(); server = await serve(copy.dir); };
+  const done = async () => { await server?.close(); copy?.remove(); };
+
+  test(`${engine}: taken in one tab, the other tab's offer reloads it into the new version`, async () => {
+    await fresh();
+    // A tab behind another draws nothing, and the page looks for a new
+    // version only once it has drawn: each is in front for its visit.
+    const tabs = [], said = [];
+    const open = async () => {
+      const tab = await browser.browser.newPage();
+      tabs.push(tab);
+      said.push(recordConsole(tab));
+      await tab.goto(pageUrl(server.url), { waitUntil: 'load' });
+      return tab;
+    };
+    try {
+      await open();
+      await controlled(tabs[0]).catch(withSaid(said[0]));
+      changeSite(copy.dir);
+      await tabs[0].reload({ waitUntil: 'load' });
+      await offered(tabs[0], said[0]);
+      await offered(await open(), said[1]);
+      await pressedToReload(tabs[1]).catch(withSaid(said[1]));
+      await controlled(tabs[1]);
+      assert.equal(await servesChanged(tabs[1]), true, 'the tab that asked has the old version');
+      // The first tab still runs the old page, with the new version in charge.
+      await tabs[0].bringToFront();
+      assert.equal(await tabs[0].$eval('#update', (e) => e.hidden), false);
+      await pressedToReload(tabs[0]).catch(withSaid(said[0]));
+      await controlled(tabs[0]);
+      assert.equal(await servesChanged(tabs[0]), true);
+      assert.equal(await tabs[0].$eval('#update', (e) => e.hidden), true, 'the new version offers itself');
+    } finally {
+      for (const tab of tabs) await tab.close();
+      await done();
+    }
+  });
+
+  test(`${engine}: mid-game, a reload the player refused is asked again at the next press`, async () => {
+    await fresh();
+    const page = await browser.browser.newPage();
+    const said = recordConsole(page);
+    const dialogs = [];
+    let stay = true;
+    page.on('dialog', (d) => {
+      dialogs.push(d.type());
+      (stay ? d.dismiss() : d.accept()).catch(() => {});
+    });
+    const dialogCount = async (n) => {
+      for (let i = 0; i < RELOAD_TIMEOUT / 100 && dialogs.length < n; ++i) await sleep(100);
+      assert.deepEqual(dialogs, Array(n).fill('beforeunload'), 'the reload was not asked about');
+    };
+    try {
+      await page.goto(pageUrl(server.url, { timescale: FAST_CLOCK }), { waitUntil: 'load' });
+      await controlled(page).catch(withSaid(said));
+      changeSite(copy.dir);
+      await page.reload({ waitUntil: 'load' });
+      await offered(page, said);
+      // Into a game: the menu, then «Игра».
+      await page.keyboard.press(engine === 'firefox' ? ' ' : 'Space');
+      await page.waitForFunction(() => document.getElementById('rows').innerText.includes('Добавить город'),
+        { timeout: PICTURE_TIMEOUT }).catch(withSaid(said));
+      await page.keyboard.press('ArrowDown');
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => Module.kravitWeb.gameInProgress, { timeout: 30000 }).catch(withSaid(said));
+      await page.evaluate(() => { window.kravitStillHere = true; });
+
+      await page.click('#update-now');
+      await dialogCount(1);
+      assert.equal(await page.evaluate(() => window.kravitStillHere), true, 'the game was left unasked');
+      // Pressed again, it asks again; let go, the page is the new version.
+      // Firefox's driver accepts such a question without the leave going
+      // on: there, the question asked again is what is seen.
+      if (engine === 'firefox') {
+        await page.click('#update-now');
+        await dialogCount(2);
+        return;
+      }
+      stay = false;
+      await pressedToReload(page).catch(withSaid(said));
+      await dialogCount(2);
+      await controlled(page);
+      assert.equal(await servesChanged(page), true);
+    } finally {
+      await page.close();
+      await done();
     }
   });
 });
