@@ -488,3 +488,112 @@ for (const engine of engines) describe(`${engine}: the offer of a new version al
     }
   });
 });
+
+// How the site's own worker ended its install: 'activated' or 'redundant'.
+const installOutcome = (page) => page.evaluate(async () => {
+  const registration = await navigator.serviceWorker.register('sw.js');
+  const worker = registration.installing ?? registration.waiting ?? registration.active;
+  while (!['activated', 'redundant'].includes(worker.state)) {
+    await new Promise((r) => worker.addEventListener('statechange', r, { once: true }));
+  }
+  return worker.state;
+});
+
+// The site with one of its files answering 404 (the worker still names
+// it): the offline copy is kept when the game can play without the file.
+const missingFiles = [
+  { file: 'icon-512.png', outcome: 'activated' },
+  { file: 'web.css', outcome: 'redundant' },
+];
+
+for (const engine of engines) describe(`${engine}: a file missing from the server at the install`, LIMIT, () => {
+  for (const { file, outcome } of missingFiles) test(`${engine}: ${file} missing: ${outcome === 'activated' ? 'plays offline without it' : 'no offline copy'}`, async () => {
+    const copy = siteCopy();
+    rmSync(join(copy.dir, file));
+    let server = await serve(copy.dir);
+    const browser = await launch({ engine });
+    // The worker's console: Chromium's driver gives it; Firefox's does not.
+    const workerSaid = [];
+    browser.browser.on('targetcreated', async (target) => {
+      if (target.type() !== 'service_worker') return;
+      (await target.worker())?.on('console', (m) => workerSaid.push(`${m.type()}: ${m.text()}`));
+    });
+    const page = await browser.browser.newPage();
+    const said = recordConsole(page);
+    try {
+      await page.goto(pageUrl(server.url), { waitUntil: 'load' });
+      await firstPicture(page).catch(withSaid(said));
+      assert.equal(await installOutcome(page), outcome, `${file} missing: ${workerSaid.join('\n')}`);
+      if (engine === 'chromium') {
+        const url = `${server.url}${file}`;
+        const warned = workerSaid.filter((l) => l.startsWith('warn') && l.includes(url));
+        assert.equal(warned.length, 1, `the worker said:\n${workerSaid.join('\n')}`);
+        assert.match(warned[0], /\b404\b/);
+      }
+      if (outcome !== 'activated') return;
+      await server.close();
+      await page.reload({ waitUntil: 'load' });
+      await firstPicture(page).catch(withSaid(said));
+      assert.equal(await page.evaluate(() => window.kravit.errors.length), 0, said.join('\n'));
+    } finally {
+      await page.close();
+      await browser.close();
+      await server.close();
+      copy.remove();
+    }
+  });
+});
+
+// Two copies of the site on one host, each under a path of its own.
+const COPIES = ['games/kravit', 'games/kravit-beta'];
+
+for (const engine of engines) describe(`${engine}: two copies of the site on one host`, LIMIT, () => {
+  test(`${engine}: a new version of one leaves the other's offline copy alone`, async () => {
+    const root = mkdtempSync(join(tmpdir(), 'kravit-sites-'));
+    for (const path of COPIES) cpSync(siteDir, join(root, path), { recursive: true });
+    const server = await serve(root);
+    const at = (path) => pageUrl(`${server.url}${path}/`);
+    const browser = await launch({ engine });
+    const page = await browser.browser.newPage();
+    const said = recordConsole(page);
+    try {
+      for (const path of COPIES) {
+        await page.goto(at(path), { waitUntil: 'load' });
+        await controlled(page).catch(withSaid(said));
+      }
+      // Caches as the site named them before it named them by its path:
+      // the copy that changes has only its own deleted.
+      await page.evaluate(async (paths) => {
+        for (const [i, path] of paths.entries()) {
+          const cache = await caches.open(`kravit-000000000000000${i}`);
+          await cache.put(new URL(`/${path}/index.html`, location.href), new Response('an old copy'));
+        }
+      }, COPIES);
+      const before = await page.evaluate(() => caches.keys());
+
+      changeSite(join(root, COPIES[1]));
+      await page.reload({ waitUntil: 'load' });
+      await offered(page, said);
+      await pressedToReload(page).catch(withSaid(said));
+      await controlled(page);
+      assert.equal(await servesChanged(page), true);
+
+      await server.close();
+      for (const path of COPIES) {
+        await page.goto(at(path), { waitUntil: 'load' }).catch(withSaid(said));
+        await firstPicture(page).catch(withSaid(said));
+        assert.equal(await page.evaluate(() => window.kravit.errors.length), 0, `${path}: ${said.join('\n')}`);
+      }
+      // The changed copy's old version is gone, and nothing else.
+      const kept = await page.evaluate(() => caches.keys());
+      assert.equal(kept.length, before.length - 1, `caches before: ${before}; after: ${kept}`);
+      assert.ok(kept.includes('kravit-0000000000000000') && !kept.includes('kravit-0000000000000001'),
+        `the old copies kept: ${kept}`);
+    } finally {
+      await page.close();
+      await browser.close();
+      await server.close();
+      rmSync(root, { recursive: true, force: true });
+    }
+  });
+});
