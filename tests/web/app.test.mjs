@@ -1,8 +1,10 @@
 // The site as an app players keep: a loading line while the module comes,
 // the page's lines under the picture that never move it, the programs'
 // standard error kept on the console, installable by its manifest and
-// icons, playable offline after one visit, a new version offered and never
-// forced, and a way out of full screen for fingers.
+// icons, playable offline after one visit (beside another copy of the site
+// on the host, and without a file it can do without), a new version offered
+// and never forced, the offer working in any tab, and a way out of full
+// screen for fingers.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { cpSync, createReadStream, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
