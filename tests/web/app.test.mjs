@@ -563,14 +563,19 @@ for (const engine of engines) describe(`${engine}: two copies of the site on one
         await page.goto(at(path), { waitUntil: 'load' });
         await controlled(page).catch(withSaid(said));
       }
-      // Caches as the site named them before it named them by its path:
-      // the copy that changes has only its own deleted.
-      await page.evaluate(async (paths) => {
-        for (const [i, path] of paths.entries()) {
-          const cache = await caches.open(`kravit-000000000000000${i}`);
-          await cache.put(new URL(`/${path}/index.html`, location.href), new Response('an old copy'));
+      // Caches as the site named them before it named them by its path,
+      // one for all copies at a version: the copy that changes takes its
+      // own files out, and a cache left empty goes.
+      const LEGACY = { 'kravit-0000000000000000': COPIES, 'kravit-0000000000000001': [COPIES[1]] };
+      const legacy = () => page.evaluate((names) => Promise.all(names.map((name) => caches.has(name).then((has) => has &&
+        caches.open(name).then((c) => c.keys()).then((keys) => keys.map((r) => new URL(r.url).pathname))))),
+      Object.keys(LEGACY));
+      await page.evaluate(async (caching) => {
+        for (const [name, paths] of Object.entries(caching)) {
+          const cache = await caches.open(name);
+          for (const path of paths) await cache.put(new URL(`/${path}/index.html`, location.href), new Response('old'));
         }
-      }, COPIES);
+      }, LEGACY);
       const before = await page.evaluate(() => caches.keys());
 
       changeSite(join(root, COPIES[1]));
@@ -589,8 +594,7 @@ for (const engine of engines) describe(`${engine}: two copies of the site on one
       // The changed copy's old version is gone, and nothing else.
       const kept = await page.evaluate(() => caches.keys());
       assert.equal(kept.length, before.length - 1, `caches before: ${before}; after: ${kept}`);
-      assert.ok(kept.includes('kravit-0000000000000000') && !kept.includes('kravit-0000000000000001'),
-        `the old copies kept: ${kept}`);
+      assert.deepEqual(await legacy(), [[`/${COPIES[0]}/index.html`], false], 'the old caches');
     } finally {
       await page.close();
       await browser.close();
