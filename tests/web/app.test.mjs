@@ -1,8 +1,10 @@
 // The site as an app players keep: a loading line while the module comes,
 // the page's lines under the picture that never move it, the programs'
 // standard error kept on the console, installable by its manifest and
-// icons, playable offline after one visit, a new version offered and never
-// forced, and a way out of full screen for fingers.
+// icons, playable offline after one visit (beside another copy of the site
+// on the host, and without a file it can do without), a new version offered
+// and never forced, the offer working in any tab, and a way out of full
+// screen for fingers.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { cpSync, createReadStream, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
@@ -14,7 +16,7 @@ import { launch, recordConsole } from './lib/browser.mjs';
 import { repoRoot } from './lib/native.mjs';
 import { decodePng } from './lib/png.mjs';
 import { serve } from './lib/serve.mjs';
-import { pageUrl, siteDir, within } from './lib/setup.mjs';
+import { FAST_CLOCK, pageUrl, siteDir, within } from './lib/setup.mjs';
 
 const PICTURE_TIMEOUT = 60000;
 const LIMIT = { timeout: 300000 }; // a test that hangs fails instead
@@ -367,6 +369,237 @@ for (const engine of engines) describe(`${engine}: offline and new versions`, LI
       assert.equal(await page.$eval('#update', (e) => e.hidden), true);
     } finally {
       await page.close();
+    }
+  });
+});
+
+const changeSite = (dir) => {
+  writeFileSync(join(dir, 'web.css'), `${readFileSync(join(dir, 'web.css'), 'utf8')}\n/* changed */\n`);
+  rebuildWorker(dir);
+};
+const servesChanged = (page) => page.evaluate(() => fetch('web.css').then((r) => r.text()).then((t) => t.includes('changed')));
+const offered = (page, said) => page.waitForSelector('#update', { visible: true, timeout: PICTURE_TIMEOUT }).catch(withSaid(said));
+// A press of the offer that should reload: the page gone and a new one
+// there (a mark of the old one lost), or a failure well after any reload
+// would have begun.
+const RELOAD_TIMEOUT = 20000;
+async function pressedToReload(page) {
+  await page.bringToFront();
+  await page.evaluate(() => { window.kravitBeforeThePress = true; });
+  await page.click('#update-now');
+  for (let waited = 0; waited < RELOAD_TIMEOUT; waited += 200) {
+    await sleep(200);
+    const left = await page.evaluate(() => document.readyState === 'complete' && window.kravitBeforeThePress === undefined)
+      .catch(() => false); // mid-navigation
+    if (left) return;
+  }
+  throw new Error(`the press did not reload the page within ${RELOAD_TIMEOUT / 1000} s`);
+}
+
+for (const engine of engines) describe(`${engine}: the offer of a new version always does what it says`, LIMIT, () => {
+  let browser, copy, server;
+  before(async () => { browser = await launch({ engine }); });
+  after(async () => { await browser?.close(); });
+  // A site of its own for each test, on a port (an origin) of its own.
+  const fresh = async () => { copy = siteCopy(); server = await serve(copy.dir); };
+  const done = async () => { await server?.close(); copy?.remove(); };
+
+  test(`${engine}: taken in one tab, the other tab's offer reloads it into the new version`, async () => {
+    await fresh();
+    // A tab behind another draws nothing, and the page looks for a new
+    // version only once it has drawn: each is in front for its visit.
+    const tabs = [], said = [];
+    const open = async () => {
+      const tab = await browser.browser.newPage();
+      tabs.push(tab);
+      said.push(recordConsole(tab));
+      await tab.goto(pageUrl(server.url), { waitUntil: 'load' });
+      return tab;
+    };
+    try {
+      await open();
+      await controlled(tabs[0]).catch(withSaid(said[0]));
+      changeSite(copy.dir);
+      await tabs[0].reload({ waitUntil: 'load' });
+      await offered(tabs[0], said[0]);
+      await offered(await open(), said[1]);
+      await pressedToReload(tabs[1]).catch(withSaid(said[1]));
+      await controlled(tabs[1]);
+      assert.equal(await servesChanged(tabs[1]), true, 'the tab that asked has the old version');
+      // The first tab still runs the old page, with the new version in charge.
+      await tabs[0].bringToFront();
+      assert.equal(await tabs[0].$eval('#update', (e) => e.hidden), false);
+      await pressedToReload(tabs[0]).catch(withSaid(said[0]));
+      await controlled(tabs[0]);
+      assert.equal(await servesChanged(tabs[0]), true);
+      assert.equal(await tabs[0].$eval('#update', (e) => e.hidden), true, 'the new version offers itself');
+    } finally {
+      for (const tab of tabs) await tab.close();
+      await done();
+    }
+  });
+
+  test(`${engine}: mid-game, a reload the player refused is asked again at the next press`, async () => {
+    await fresh();
+    const page = await browser.browser.newPage();
+    const said = recordConsole(page);
+    const dialogs = [];
+    let stay = true;
+    page.on('dialog', (d) => {
+      dialogs.push(d.type());
+      (stay ? d.dismiss() : d.accept()).catch(() => {});
+    });
+    const dialogCount = async (n) => {
+      for (let i = 0; i < RELOAD_TIMEOUT / 100 && dialogs.length < n; ++i) await sleep(100);
+      assert.deepEqual(dialogs, Array(n).fill('beforeunload'), 'the reload was not asked about');
+    };
+    try {
+      await page.goto(pageUrl(server.url, { timescale: FAST_CLOCK }), { waitUntil: 'load' });
+      await controlled(page).catch(withSaid(said));
+      changeSite(copy.dir);
+      await page.reload({ waitUntil: 'load' });
+      await offered(page, said);
+      // Into a game: the menu, then «Игра».
+      await page.keyboard.press(engine === 'firefox' ? ' ' : 'Space');
+      await page.waitForFunction(() => document.getElementById('rows').innerText.includes('Добавить город'),
+        { timeout: PICTURE_TIMEOUT }).catch(withSaid(said));
+      await page.keyboard.press('ArrowDown');
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => Module.kravitWeb.gameInProgress, { timeout: 30000 }).catch(withSaid(said));
+      await page.evaluate(() => { window.kravitStillHere = true; });
+
+      await page.click('#update-now');
+      await dialogCount(1);
+      assert.equal(await page.evaluate(() => window.kravitStillHere), true, 'the game was left unasked');
+      // Pressed again, it asks again; let go, the page is the new version.
+      // Firefox's driver accepts such a question without the leave going
+      // on: there, the question asked again is what is seen.
+      if (engine === 'firefox') {
+        await page.click('#update-now');
+        await dialogCount(2);
+        return;
+      }
+      stay = false;
+      await pressedToReload(page).catch(withSaid(said));
+      await dialogCount(2);
+      await controlled(page);
+      assert.equal(await servesChanged(page), true);
+    } finally {
+      await page.close();
+      await done();
+    }
+  });
+});
+
+// How the site's own worker ended its install: 'activated' or 'redundant'.
+const installOutcome = (page) => page.evaluate(async () => {
+  const registration = await navigator.serviceWorker.register('sw.js');
+  const worker = registration.installing ?? registration.waiting ?? registration.active;
+  while (!['activated', 'redundant'].includes(worker.state)) {
+    await new Promise((r) => worker.addEventListener('statechange', r, { once: true }));
+  }
+  return worker.state;
+});
+
+// The site with one of its files answering 404 (the worker still names
+// it): the offline copy is kept when the game can play without the file.
+const missingFiles = [
+  { file: 'icon-512.png', outcome: 'activated' },
+  { file: 'web.css', outcome: 'redundant' },
+];
+
+for (const engine of engines) describe(`${engine}: a file missing from the server at the install`, LIMIT, () => {
+  for (const { file, outcome } of missingFiles) test(`${engine}: ${file} missing: ${outcome === 'activated' ? 'plays offline without it' : 'no offline copy'}`, async () => {
+    const copy = siteCopy();
+    rmSync(join(copy.dir, file));
+    let server = await serve(copy.dir);
+    const browser = await launch({ engine });
+    // The worker's console: Chromium's driver gives it; Firefox's does not.
+    const workerSaid = [];
+    browser.browser.on('targetcreated', async (target) => {
+      if (target.type() !== 'service_worker') return;
+      (await target.worker())?.on('console', (m) => workerSaid.push(`${m.type()}: ${m.text()}`));
+    });
+    const page = await browser.browser.newPage();
+    const said = recordConsole(page);
+    try {
+      await page.goto(pageUrl(server.url), { waitUntil: 'load' });
+      await firstPicture(page).catch(withSaid(said));
+      assert.equal(await installOutcome(page), outcome, `${file} missing: ${workerSaid.join('\n')}`);
+      if (engine === 'chromium') {
+        const url = `${server.url}${file}`;
+        const warned = workerSaid.filter((l) => l.startsWith('warn') && l.includes(url));
+        assert.equal(warned.length, 1, `the worker said:\n${workerSaid.join('\n')}`);
+        assert.match(warned[0], /\b404\b/);
+      }
+      if (outcome !== 'activated') return;
+      await server.close();
+      await page.reload({ waitUntil: 'load' });
+      await firstPicture(page).catch(withSaid(said));
+      assert.equal(await page.evaluate(() => window.kravit.errors.length), 0, said.join('\n'));
+    } finally {
+      await page.close();
+      await browser.close();
+      await server.close();
+      copy.remove();
+    }
+  });
+});
+
+// Two copies of the site on one host, each under a path of its own.
+const COPIES = ['games/kravit', 'games/kravit-beta'];
+
+for (const engine of engines) describe(`${engine}: two copies of the site on one host`, LIMIT, () => {
+  test(`${engine}: a new version of one leaves the other's offline copy alone`, async () => {
+    const root = mkdtempSync(join(tmpdir(), 'kravit-sites-'));
+    for (const path of COPIES) cpSync(siteDir, join(root, path), { recursive: true });
+    const server = await serve(root);
+    const at = (path) => pageUrl(`${server.url}${path}/`);
+    const browser = await launch({ engine });
+    const page = await browser.browser.newPage();
+    const said = recordConsole(page);
+    try {
+      for (const path of COPIES) {
+        await page.goto(at(path), { waitUntil: 'load' });
+        await controlled(page).catch(withSaid(said));
+      }
+      // Caches as the site named them before it named them by its path,
+      // one for all copies at a version: the copy that changes takes its
+      // own files out, and a cache left empty goes.
+      const LEGACY = { 'kravit-0000000000000000': COPIES, 'kravit-0000000000000001': [COPIES[1]] };
+      const legacy = () => page.evaluate((names) => Promise.all(names.map((name) => caches.has(name).then((has) => has &&
+        caches.open(name).then((c) => c.keys()).then((keys) => keys.map((r) => new URL(r.url).pathname))))),
+      Object.keys(LEGACY));
+      await page.evaluate(async (caching) => {
+        for (const [name, paths] of Object.entries(caching)) {
+          const cache = await caches.open(name);
+          for (const path of paths) await cache.put(new URL(`/${path}/index.html`, location.href), new Response('old'));
+        }
+      }, LEGACY);
+      const before = await page.evaluate(() => caches.keys());
+
+      changeSite(join(root, COPIES[1]));
+      await page.reload({ waitUntil: 'load' });
+      await offered(page, said);
+      await pressedToReload(page).catch(withSaid(said));
+      await controlled(page);
+      assert.equal(await servesChanged(page), true);
+
+      await server.close();
+      for (const path of COPIES) {
+        await page.goto(at(path), { waitUntil: 'load' }).catch(withSaid(said));
+        await firstPicture(page).catch(withSaid(said));
+        assert.equal(await page.evaluate(() => window.kravit.errors.length), 0, `${path}: ${said.join('\n')}`);
+      }
+      // The changed copy's old version is gone, and nothing else.
+      const kept = await page.evaluate(() => caches.keys());
+      assert.equal(kept.length, before.length - 1, `caches before: ${before}; after: ${kept}`);
+      assert.deepEqual(await legacy(), [[`/${COPIES[0]}/index.html`], false], 'the old caches');
+    } finally {
+      await page.close();
+      await browser.close();
+      await server.close();
+      rmSync(root, { recursive: true, force: true });
     }
   });
 });

@@ -7,17 +7,26 @@
   if (page.params.has('script') || !('serviceWorker' in navigator)) return;
   const workers = navigator.serviceWorker;
 
-  // A new version is only offered: the player may be mid-game.
+  // A new version is only offered: the player may be mid-game. Pressed, the
+  // offer puts the version in place and then reloads; once it is in place
+  // already (another tab took it, or the player stayed when the reload
+  // asked), a reload is all that is left. The reload asks first in a game.
   let asked = false;
   function offerReload(worker) {
     offer.hidden = false;
     document.getElementById('update-now').onclick = () => {
+      if (worker.state !== 'installed') {
+        location.reload();
+        return;
+      }
       asked = true;
       worker.postMessage('take-over');
     };
   }
   workers.addEventListener('controllerchange', () => {
-    if (asked) location.reload();
+    if (!asked) return;
+    asked = false;
+    location.reload();
   });
 
   // After the first picture: the worker's own downloads must not slow the
