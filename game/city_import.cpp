@@ -132,6 +132,7 @@ bool plain(const std::optional<std::string>& bytes) {
 // One letter file through the import: its lines as the game reads them,
 // and the cities to be appended to it.
 struct LetterFile {
+  std::optional<std::string> before;  // its bytes before the import
   bool plain = false;
   std::set<std::string> lines;
   std::vector<std::string> added;
@@ -150,27 +151,37 @@ void read_lines(ListFiles& files, std::string_view letter, LetterFile& file) {
 
 // A plain file's lines, read once; any other goes the game's own way,
 // city by city, until an append leaves it plain.
-void take_stock(ListFiles& files, std::string_view letter, LetterFile& file) {
+void take_stock(ListFiles& files, std::string_view letter, LetterFile& file,
+                const std::optional<std::string>& bytes) {
   file.lines.clear();
-  file.plain = plain(bytes_of(letter_file_name(letter)));
+  file.plain = plain(bytes);
   if (file.plain) read_lines(files, letter, file);
 }
-}  // namespace
 
-ImportResult import_cities(ListFiles& files, std::string_view utf8) {
-  Checked checked = checked_lines(files, utf8);
-  if (checked.fault.fault != ImportFault::none) return checked.fault;
-  std::map<std::string, LetterFile> letters;
-  // Every file is read (a missing one fails) before any is written.
-  for (const std::string& city : checked.cities) {
-    const std::string first = city.substr(0, 1);
-    if (letters.contains(first)) continue;
-    LetterFile& file = letters[first];
-    take_stock(files, first, file);
-    if (!file.plain) letter_file_contains(files, first, city);  // fails as the game would
+// Puts `bytes` back as the file the game opens as `name`; a failure leaves
+// it as the failed write did.
+void put_back(std::string_view name, const std::string& bytes) {
+  const auto host = console::host_file_name(name);
+  if (!host) return;
+  const std::string path = console::find_in_directory(".", *host).value_or(*host);
+  console::FileSystem& sys = console::file_system();
+  const int fd =
+      console::retried([&] { return sys.open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC, 0); });
+  if (fd < 0) return;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const ssize_t n =
+        console::retried([&] { return sys.write(fd, bytes.data() + at, bytes.size() - at); });
+    if (n <= 0) break;
+    at += static_cast<std::size_t>(n);
   }
-  ImportResult result;
-  for (const std::string& city : checked.cities) {
+  sys.close(fd);
+}
+
+// Each city added the game's way, or kept for its plain file; then each
+// plain file's cities appended.
+void add(ListFiles& files, const std::vector<std::string>& cities,
+         std::map<std::string, LetterFile>& letters, ImportResult& result) {
+  for (const std::string& city : cities) {
     const std::string first = city.substr(0, 1);
     LetterFile& file = letters[first];
     if (file.plain) {
@@ -188,7 +199,7 @@ ImportResult import_cities(ListFiles& files, std::string_view utf8) {
     }
     append_to_letter_file(files, first, city);
     ++result.added;
-    take_stock(files, first, file);
+    take_stock(files, first, file, bytes_of(letter_file_name(first)));
   }
   // In a plain file every append goes to the end: one opening takes them all.
   for (const auto& [first, file] : letters) {
@@ -201,6 +212,32 @@ ImportResult import_cities(ListFiles& files, std::string_view utf8) {
       throw;
     }
     files.close_all();
+  }
+}
+}  // namespace
+
+ImportResult import_cities(ListFiles& files, std::string_view utf8) {
+  Checked checked = checked_lines(files, utf8);
+  if (checked.fault.fault != ImportFault::none) return checked.fault;
+  std::map<std::string, LetterFile> letters;
+  // Every file is read (a missing one fails) before any is written.
+  for (const std::string& city : checked.cities) {
+    const std::string first = city.substr(0, 1);
+    if (letters.contains(first)) continue;
+    LetterFile& file = letters[first];
+    file.before = bytes_of(letter_file_name(first));
+    take_stock(files, first, file, file.before);
+    if (!file.plain) letter_file_contains(files, first, city);  // fails as the game would
+  }
+  ImportResult result;
+  try {
+    add(files, checked.cities, letters, result);
+  } catch (...) {
+    // All or nothing: a write that failed takes back the files written before.
+    for (const auto& [first, file] : letters)
+      if (file.before && bytes_of(letter_file_name(first)) != file.before)
+        put_back(letter_file_name(first), *file.before);
+    throw;
   }
   return result;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/cp866.h"
+#include "console/file_system.h"
 #include "console/files.h"
 #include "files/file_fixture.h"
 #include "support/cp866_text.h"
@@ -175,6 +176,44 @@ TEST_P(MalformedImport, IsRefusedWithNothingAdded) {
 
 INSTANTIATE_TEST_SUITE_P(Files, MalformedImport, ::testing::ValuesIn(kMalformed),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Writes to one file fail as on a full disk.
+class FullFor : public console::FileSystem {
+ public:
+  explicit FullFor(std::string name) : name_(std::move(name)) {}
+  int open(const char* path, int flags, mode_t mode) override {
+    const int fd = FileSystem::open(path, flags, mode);
+    if (fd >= 0 && std::string_view(path).ends_with(name_)) full_ = fd;
+    return fd;
+  }
+  ssize_t pwrite(int fd, const void* bytes, size_t size, off_t at) override {
+    if (fd == full_) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return FileSystem::pwrite(fd, bytes, size, at);
+  }
+  int close(int fd) override {
+    if (fd == full_) full_ = -1;
+    return FileSystem::close(fd);
+  }
+
+ private:
+  std::string name_;
+  int full_ = -1;
+};
+
+TEST_F(CityImport, AFailedWriteTakesBackTheFilesWrittenBefore) {
+  const std::string k = file_bytes(utf8(kK)), n = file_bytes(utf8(kN));
+  FullFor full(utf8(kN));
+  console::FileSystem* before = console::use_file_system(&full);
+  // кp.dat is written first, then нp.dat fails.
+  const int error = error_of([&] { run("кравитодин\nновокравитск\n"); });
+  console::use_file_system(before);
+  EXPECT_EQ(error, console::kDiskFull);
+  EXPECT_EQ(file_bytes(utf8(kK)), k);
+  EXPECT_EQ(file_bytes(utf8(kN)), n);
+}
 
 TEST_F(CityImport, AMissingLetterFileIsTheGameError) {
   std::filesystem::remove(utf8(kN));
