@@ -115,15 +115,17 @@ void serve_import() {
   if (!player_directory_entered) return kravit_web_import_done(-1, 0, 0, 0);
   std::string text(static_cast<std::size_t>(size), '\0');
   kravit_web_import_take(text.data());
+  game::ImportResult r;
   try {
+    // Stored (or refused) before the page is told.
     ImportStores together;
     console::TextFiles files;
     game::PlainListFiles lists(files);
-    const game::ImportResult r = game::import_cities(lists, text);
-    kravit_web_import_done(static_cast<int>(r.fault), r.line, r.added, r.listed);
+    r = game::import_cities(lists, text);
   } catch (const console::RuntimeError&) {
-    kravit_web_import_done(-2, 0, 0, 0);
+    return kravit_web_import_done(-2, 0, 0, 0);
   }
+  kravit_web_import_done(static_cast<int>(r.fault), r.line, r.added, r.listed);
 }
 
 // After the program's end the page may still import cities.
