@@ -88,6 +88,7 @@
   }
 
   async function exportCities() {
+    stopWatching();
     try {
       const own = await ownCities();
       if (!own.length) return page.say('Своих городов пока нет: сохранять нечего.');
@@ -145,8 +146,14 @@
   const BESIDE_MS = 10000;
   let watching = null;
 
-  function sayBeside(line, before) {
+  // A line of this page's own is never put beside the last import's.
+  function stopWatching() {
     if (watching) watching.disconnect();
+    watching = null;
+  }
+
+  function sayBeside(line, before) {
+    stopWatching();
     const now = message.textContent;
     const other = now !== before && now !== LOADING && now !== '' ? now : '';
     page.say(other ? `${other} ${line}` : line);
@@ -172,6 +179,7 @@
     if (!window.Module?.kravitFiles || page.params.has('script')) {
       return page.say('Здесь города не загружаются.');
     }
+    stopWatching();
     if (file.size > LARGEST) return page.say(FAULTS[1]());
     const before = message.textContent;
     const loading = setTimeout(() => page.say(LOADING), SHOW_LOADING_MS);
