@@ -2,6 +2,8 @@
 // animations it runs in the same page. The page says which to start and
 // whether a script plays it (the headless host's contract, for tests).
 #include <emscripten.h>
+#include <fcntl.h>
+#include <sys/file.h>
 
 #include <cstdio>
 #include <optional>
@@ -9,6 +11,7 @@
 
 #include "cat_animation/cat.h"
 #include "console/errors.h"
+#include "console/file_names.h"
 #include "console/file_system.h"
 #include "console/files.h"
 #include "console/host/headless/headless_host.h"
@@ -17,6 +20,7 @@
 #include "console/program.h"
 #include "game/city_import.h"
 #include "game/game_program.h"
+#include "game/letter_rule.h"
 #include "game/menu.h"
 #include "game/player_directory.h"
 #include "title_animation/title.h"
@@ -30,6 +34,7 @@ void kravit_web_wait(int ms);
 int kravit_web_import_size();
 void kravit_web_import_take(char* to);
 void kravit_web_import_done(int fault, int line, int added, int listed);
+int kravit_web_refresh_if_stale(const char* path);
 void kravit_web_shot(const char* name, const std::uint8_t* rgba, int width, int height);
 void kravit_web_done(int status);
 }
@@ -68,6 +73,39 @@ void play_game() {
   game::run_game();
 }
 
+// An import's changes to the player's files stored together, in one
+// IndexedDB transaction when its scope ends: all of them or none, also
+// when the tab is closed meanwhile. The site's lock is held throughout, so
+// no other tab stores a letter file between its reading and the store;
+// each one another tab stored before is read fresh first.
+class ImportStores {
+ public:
+  ImportStores() {
+    if (!durable_files) return;
+    console::FileSystem& sys = console::file_system();
+    const std::string directory = std::string(kPlayerDirectory) + "/";
+    fd_ = sys.open((directory + "letter.dat").c_str(), O_RDONLY | O_CLOEXEC, 0);
+    // Takes the lock and reads letter.dat fresh; the changes made under it
+    // wait for its release.
+    if (fd_ < 0 || sys.flock(fd_, LOCK_EX) != 0) return;
+    locked_ = true;
+    for (const game::LetterBlock& block : game::letter_blocks)
+      if (const auto name = console::host_file_name(game::letter_file_name(block.letter)))
+        kravit_web_refresh_if_stale((directory + *name).c_str());
+  }
+  ~ImportStores() {
+    console::FileSystem& sys = console::file_system();
+    if (locked_) sys.flock(fd_, LOCK_UN);
+    if (fd_ >= 0) sys.close(fd_);
+  }
+  ImportStores(const ImportStores&) = delete;
+  ImportStores& operator=(const ImportStores&) = delete;
+
+ private:
+  int fd_ = -1;
+  bool locked_ = false;
+};
+
 // The page's oldest import request, answered: the cities of its text added
 // by the game's rules, on text files of their own, the game's channels
 // untouched.
@@ -77,14 +115,17 @@ void serve_import() {
   if (!player_directory_entered) return kravit_web_import_done(-1, 0, 0, 0);
   std::string text(static_cast<std::size_t>(size), '\0');
   kravit_web_import_take(text.data());
+  game::ImportResult r;
   try {
+    // Stored (or refused) before the page is told.
+    ImportStores together;
     console::TextFiles files;
     game::PlainListFiles lists(files);
-    const game::ImportResult r = game::import_cities(lists, text);
-    kravit_web_import_done(static_cast<int>(r.fault), r.line, r.added, r.listed);
+    r = game::import_cities(lists, text);
   } catch (const console::RuntimeError&) {
-    kravit_web_import_done(-2, 0, 0, 0);
+    return kravit_web_import_done(-2, 0, 0, 0);
   }
+  kravit_web_import_done(static_cast<int>(r.fault), r.line, r.added, r.listed);
 }
 
 // After the program's end the page may still import cities.

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "console/cp866.h"
+#include "console/file_system.h"
 #include "console/files.h"
 #include "files/file_fixture.h"
 #include "support/cp866_text.h"
@@ -48,15 +50,77 @@ TEST_F(CityImport, AddsNewCitiesAndCountsTheListedOnes) {
 }
 
 TEST_F(CityImport, TakesWhatTheGameFieldTakes) {
-  // Trailing blanks are kept by the field; 255 bytes fill it.
-  const std::string text = "кравит два \nк" + std::string(254, '-') + "\n";
+  // A blank inside is the city's; 255 bytes fill the field; bare CR ends.
+  const std::string text = "кравит два\rк" + std::string(254, '-') + "\r";
   const auto r = run(text);
   EXPECT_EQ(r.fault, game::ImportFault::none);
   EXPECT_EQ(r.added, 2);
   EXPECT_EQ(file_bytes(utf8(kK)),
-            cp866("кравитов\r\nкратово\r\nкравит два \r\nк") + std::string(254, '-') + "\r\n");
+            cp866("кравитов\r\nкратово\r\nкравит два\r\nк") + std::string(254, '-') + "\r\n");
   EXPECT_EQ(run("").added, 0);
 }
+
+// The cities added one by one as the adding screen adds them.
+game::ImportResult one_by_one(console::TextFiles& files, std::string_view text) {
+  game::PlainListFiles lists(files);
+  game::ImportResult r;
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    const std::string city = *console::utf8_to_cp866(rest.substr(0, end));
+    rest.remove_prefix(end + 1);
+    const std::string first = city.substr(0, 1);
+    if (game::letter_file_contains(lists, first, city)) {
+      ++r.listed;
+    } else {
+      game::append_to_letter_file(lists, first, city);
+      ++r.added;
+    }
+  }
+  return r;
+}
+
+struct Start {
+  const char* name;
+  std::string k;  // кp.dat before the import
+};
+void PrintTo(const Start& c, std::ostream* os) { *os << c.name; }
+
+const Start kStarts[] = {
+    {"Plain", cp866("кравитов\r\nкратово\r\n")},
+    {"Empty", ""},
+    {"MarkerAtTheEnd", cp866("кравитов\r\n") + "\x1A"},
+    {"MarkerHidingLines", cp866("кравитов\r\n") + "\x1A" + cp866("кравитодин\r\nкравиттри\r\n")},
+    {"MarkerFarBack",
+     cp866("кравитов\r\n") + "\x1A" + std::string(300, 'x') + "\x1A" + cp866("кравитодин\r\n")},
+    {"MarkerFarBackOnly", cp866("кравитов\r\n") + "\x1A" + std::string(300, 'x') + "\r\n"},
+    {"NoLastLineEnd", cp866("кравитов\r\nкрав")},
+    {"BareCrAtTheEnd", cp866("кравитов\r")},
+    {"LfOnly", cp866("кравитов\nкравитодин\n")},
+};
+
+class SameAsOneByOne : public CityImport, public ::testing::WithParamInterface<Start> {};
+
+TEST_P(SameAsOneByOne, GivesTheSameBytesAndCounts) {
+  // Listed, new, new twice, a city a hidden or cut line holds, another file.
+  const std::string text =
+      "кратово\nкравитодин\nкравитдва\nкравитодин\nкравиттри\nновокравит\nкравов\n"
+      "кравитов\nнарва\nкравитдва\nкратово\n";
+  write_file(utf8(kK), GetParam().k);
+  const auto r = run(text);
+  const std::string k = file_bytes(utf8(kK)), n = file_bytes(utf8(kN));
+  write_file(utf8(kK), GetParam().k);
+  write_file(utf8(kN), cp866("нарва\r\n"));
+  const auto want = one_by_one(files_, text);
+  EXPECT_EQ(r.fault, game::ImportFault::none);
+  EXPECT_EQ(r.added, want.added);
+  EXPECT_EQ(r.listed, want.listed);
+  EXPECT_EQ(k, file_bytes(utf8(kK)));
+  EXPECT_EQ(n, file_bytes(utf8(kN)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SameAsOneByOne, ::testing::ValuesIn(kStarts),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct Malformed {
   const char* name;
@@ -88,6 +152,13 @@ const Malformed kMalformed[] = {
     {"NoInitialLetter", "кравитодин\nёлкино\n", F::no_initial_letter, 2},
     {"CapitalLetter", "Кравитодин\n", F::no_initial_letter, 1},
     {"Latin", "kravit\n", F::no_initial_letter, 1},
+    // What the adding screen takes, but a list would hold by mistake.
+    {"LatinA", "кравитодин\nкaзань\n", F::latin_letter, 2},
+    {"LatinO", "мoсквa\n", F::latin_letter, 1},
+    {"TrailingBlank", "кравитодин\r\nказань \r\n", F::blank_at_end, 2},
+    {"NoBreakSpace", "кравит\u00A0два\n", F::no_break_space, 1},
+    {"CapitalsInside", "кравитодин\rкАЗАНЬ\r", F::capital_letter, 2},
+    {"CapitalYo", "кравитЁ\n", F::capital_letter, 1},
 };
 
 class MalformedImport : public CityImport, public ::testing::WithParamInterface<Malformed> {};
@@ -105,6 +176,44 @@ TEST_P(MalformedImport, IsRefusedWithNothingAdded) {
 
 INSTANTIATE_TEST_SUITE_P(Files, MalformedImport, ::testing::ValuesIn(kMalformed),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Writes to one file fail as on a full disk.
+class FullFor : public console::FileSystem {
+ public:
+  explicit FullFor(std::string name) : name_(std::move(name)) {}
+  int open(const char* path, int flags, mode_t mode) override {
+    const int fd = FileSystem::open(path, flags, mode);
+    if (fd >= 0 && std::string_view(path).ends_with(name_)) full_ = fd;
+    return fd;
+  }
+  ssize_t pwrite(int fd, const void* bytes, size_t size, off_t at) override {
+    if (fd == full_) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return FileSystem::pwrite(fd, bytes, size, at);
+  }
+  int close(int fd) override {
+    if (fd == full_) full_ = -1;
+    return FileSystem::close(fd);
+  }
+
+ private:
+  std::string name_;
+  int full_ = -1;
+};
+
+TEST_F(CityImport, AFailedWriteTakesBackTheFilesWrittenBefore) {
+  const std::string k = file_bytes(utf8(kK)), n = file_bytes(utf8(kN));
+  FullFor full(utf8(kN));
+  console::FileSystem* before = console::use_file_system(&full);
+  // кp.dat is written first, then нp.dat fails.
+  const int error = error_of([&] { run("кравитодин\nновокравитск\n"); });
+  console::use_file_system(before);
+  EXPECT_EQ(error, console::kDiskFull);
+  EXPECT_EQ(file_bytes(utf8(kK)), k);
+  EXPECT_EQ(file_bytes(utf8(kN)), n);
+}
 
 TEST_F(CityImport, AMissingLetterFileIsTheGameError) {
   std::filesystem::remove(utf8(kN));

@@ -1,6 +1,7 @@
 // The player's own cities out of the browser and back in: the lines of the
 // per-letter files that the shipped ones lack, saved as a UTF-8 text, one
-// city a line; such a text loaded and each city added by the game itself.
+// city a line; such a text loaded and its cities added by the game's
+// rules, all of them in one store.
 'use strict';
 (function() {
   const page = window.kravitPageParts;
@@ -87,6 +88,7 @@
   }
 
   async function exportCities() {
+    stopWatching();
     try {
       const own = await ownCities();
       if (!own.length) return page.say('Своих городов пока нет: сохранять нечего.');
@@ -106,6 +108,10 @@
     5: (line) => `Строка ${line} длиннее поля ввода игры. Ничего не загружено.`,
     6: (line) => `В строке ${line} не один город (пробел в начале, запятая или кавычка). Ничего не загружено.`,
     7: (line) => `Город в строке ${line} начинается не с буквы игры. Ничего не загружено.`,
+    8: (line) => `В строке ${line} латинские буквы среди русских. Ничего не загружено.`,
+    9: (line) => `В строке ${line} пробел в конце. Ничего не загружено.`,
+    10: (line) => `В строке ${line} неразрывный пробел. Ничего не загружено.`,
+    11: (line) => `В строке ${line} заглавные буквы: в игре города пишутся строчными. Ничего не загружено.`,
   };
 
   // What the game made of an import, told in Russian.
@@ -114,6 +120,52 @@
     if (result.fault === -2) return 'Файлы игры недоступны: города не загружены.';
     if (result.fault !== 0) return (FAULTS[result.fault] || (() => 'Файл не подходит: города не загружены.'))(result.line);
     return `Добавлено городов: ${result.added}, уже были в списке: ${result.listed}.`;
+  }
+
+  // The text composed (NFC), so that a letter typed as two code points is
+  // the game's one; a text that is no UTF-8 goes as it is, for the game to
+  // find the line at fault.
+  function composed(bytes) {
+    let text;
+    try {
+      text = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true }).decode(bytes);
+    } catch (e) {
+      return bytes;
+    }
+    const nfc = text.normalize('NFC');
+    return nfc === text ? bytes : new TextEncoder().encode(nfc);
+  }
+
+  const message = document.getElementById('message');
+  const LOADING = 'Загружаю города…';
+  // An import longer than this is told as it works.
+  const SHOW_LOADING_MS = 1000;
+  // The browser's word on keeping the files (asked for with the first city
+  // stored) may come just before the import's line or just after it: a
+  // line said that close to it is shown beside it, not instead.
+  const BESIDE_MS = 10000;
+  let watching = null;
+
+  // A line of this page's own is never put beside the last import's.
+  function stopWatching() {
+    if (watching) watching.disconnect();
+    watching = null;
+  }
+
+  function sayBeside(line, before) {
+    stopWatching();
+    const now = message.textContent;
+    const other = now !== before && now !== LOADING && now !== '' ? now : '';
+    page.say(other ? `${other} ${line}` : line);
+    const shown = message.textContent;
+    const watch = watching = new MutationObserver(() => {
+      const text = message.textContent;
+      if (text === shown || text === '' || text.includes(line)) return;
+      watch.disconnect();
+      page.say(`${shown} ${text}`);
+    });
+    watch.observe(message, { childList: true, characterData: true, subtree: true });
+    setTimeout(() => watch.disconnect(), BESIDE_MS);
   }
 
   const picker = document.createElement('input');
@@ -127,10 +179,18 @@
     if (!window.Module?.kravitFiles || page.params.has('script')) {
       return page.say('Здесь города не загружаются.');
     }
+    stopWatching();
     if (file.size > LARGEST) return page.say(FAULTS[1]());
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    const result = await Module.kravitFiles.importCities(bytes);
-    page.say(told(result));
+    const before = message.textContent;
+    const loading = setTimeout(() => page.say(LOADING), SHOW_LOADING_MS);
+    let result;
+    try {
+      const bytes = composed(new Uint8Array(await file.arrayBuffer()));
+      result = await Module.kravitFiles.importCities(bytes);
+    } finally {
+      clearTimeout(loading);
+    }
+    sayBeside(told(result), before);
     return result;
   }
   page.importCities = importFile;
