@@ -13,24 +13,12 @@ import { join } from 'node:path';
 import { test } from 'node:test';
 import { launch } from './lib/browser.mjs';
 import { NativeRun, repoRoot } from './lib/native.mjs';
-import { openPlayer, shippedLines, started, storedLines, until } from './lib/player_pages.mjs';
+import { openPlayer, shippedLines, started, storedBytes, storedLines, until } from './lib/player_pages.mjs';
 import { serve } from './lib/serve.mjs';
 import { nativeBin, siteDir } from './lib/setup.mjs';
 
 const K = 'кp.dat', N = 'нp.dat', J = 'йp.dat';
 const message = (page) => page.evaluate(() => document.getElementById('message').textContent);
-
-// A file of the player's as IndexedDB holds it now, its bytes.
-const storedBytes = (page, name) => page.evaluate((key) => new Promise((resolve, reject) => {
-  const opening = indexedDB.open('/player');
-  opening.onerror = () => reject(opening.error);
-  opening.onsuccess = () => {
-    const db = opening.result;
-    const got = db.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA').get(key);
-    got.onsuccess = () => { db.close(); resolve(got.result ? Array.from(got.result.contents) : null); };
-    got.onerror = () => { db.close(); reject(got.error); };
-  };
-}), `/player/${name}`).then((bytes) => bytes && Buffer.from(bytes));
 
 // Puts `bytes` in IndexedDB as the player's `name`, then reloads: the game
 // starts on it.

@@ -79,8 +79,9 @@ export async function started(page) {
   await page.waitForFunction(() => !!window.Module?.kravitWeb?.picture, { timeout: 60000, polling: 100 });
 }
 
-// A file of the player's as IndexedDB holds it now, read by the page.
-export async function storedLines(page, name) {
+// A file of the player's as IndexedDB holds it now, its bytes (null for
+// none), read by the page.
+export async function storedBytes(page, name) {
   const bytes = await page.evaluate((key) => new Promise((resolve, reject) => {
     const opening = indexedDB.open('/player');
     opening.onerror = () => reject(opening.error);
@@ -91,6 +92,12 @@ export async function storedLines(page, name) {
       got.onerror = () => { db.close(); reject(got.error); };
     };
   }), `/player/${name}`);
+  return bytes && Buffer.from(bytes);
+}
+
+// The same file's lines.
+export async function storedLines(page, name) {
+  const bytes = await storedBytes(page, name);
   return bytes && linesOf(Uint8Array.from(bytes));
 }
 
