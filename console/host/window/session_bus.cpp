@@ -75,6 +75,8 @@ bool connect_would_wait(const std::string& address) {
   return waits;
 }
 
+constexpr int kHandshakeLook = 10;  // ms
+
 int milliseconds_until(BusConnection::Clock::time_point deadline) {
   const auto left =
       std::chrono::ceil<std::chrono::milliseconds>(deadline - BusConnection::Clock::now());
@@ -169,8 +171,13 @@ BusMessage BusConnection::next(std::optional<Clock::time_point> deadline, int st
         dbus_connection_has_messages_to_send(connection_))
       events |= POLLOUT;
     pollfd waits[2] = {{fd, events, 0}, {stop, POLLIN, 0}};
-    const int timeout = deadline ? milliseconds_until(*deadline) : -1;
+    int timeout = deadline ? milliseconds_until(*deadline) : -1;
     if (deadline && timeout == 0) return nullptr;
+    // In the handshake libdbus may owe the bus a line that it writes only
+    // in a later iteration, which nothing on the socket announces: until
+    // it is through, it is given its iterations every few milliseconds.
+    if (!dbus_connection_get_is_authenticated(connection_))
+      timeout = timeout < 0 ? kHandshakeLook : std::min(timeout, kHandshakeLook);
     const int ready = ::poll(waits, stop >= 0 ? 2 : 1, timeout);
     if (ready < 0 && errno != EINTR) return nullptr;
     if (stop >= 0 && waits[1].revents) return nullptr;
